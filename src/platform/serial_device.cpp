@@ -1,0 +1,138 @@
+#include "platform/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/system_error.h"
+
+namespace platform {
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+int RemainingMs(TSteady::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+speed_t SpeedCode(int baudRate) {
+  switch (baudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: throw ESystemError(EINVAL, "Unsupported baud rate " + std::to_string(baudRate));
+  }
+}
+
+// Waits until fd is ready for the given events or the time is up; true when ready.
+bool WaitReady(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int n = poll(&p, 1, timeoutMs);
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) ThrowLastError();
+  }
+}
+
+}  // namespace
+
+TSerialDevice::TSerialDevice(const std::string& path) : path_(path) {
+  fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) ThrowLastError();
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int code = errno;
+    close(fd_);
+    fd_ = -1;
+    errno = code == EWOULDBLOCK ? EBUSY : code;
+    ThrowLastError();
+  }
+  if (IsTerminal()) ioctl(fd_, TIOCEXCL);
+}
+
+TSerialDevice::~TSerialDevice() {
+  if (fd_ < 0) return;
+  // A pseudo-terminal outlives us; leave it open to the next program.
+  if (IsTerminal()) ioctl(fd_, TIOCNXCL);
+  close(fd_);
+}
+
+bool TSerialDevice::IsTerminal() const { return isatty(fd_) == 1; }
+
+void TSerialDevice::Configure(int baudRate) {
+  termios tio{};
+  if (tcgetattr(fd_, &tio) != 0) ThrowLastError();
+  cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (baudRate != 0) {  // 0: no rate chosen yet, the line keeps its own
+    const speed_t speed = SpeedCode(baudRate);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+  }
+  if (tcsetattr(fd_, TCSANOW, &tio) != 0) ThrowLastError();
+}
+
+bool TSerialDevice::SetModemLines(bool dtr, bool rts) {
+  int set = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+  int clear = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+  if (set && ioctl(fd_, TIOCMBIS, &set) != 0) return false;
+  if (clear && ioctl(fd_, TIOCMBIC, &clear) != 0) return false;
+  return true;
+}
+
+size_t TSerialDevice::Write(const char* data, size_t size, int deadlineMs) {
+  const auto deadline = TSteady::now() + std::chrono::milliseconds(deadlineMs);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd_, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
+    if (!WaitReady(fd_, POLLOUT, RemainingMs(deadline))) break;
+  }
+  return done;
+}
+
+size_t TSerialDevice::Read(char* data, size_t size, int intervalMs, int totalMs) {
+  const auto deadline = TSteady::now() + std::chrono::milliseconds(totalMs);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd_, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
+    int wait = RemainingMs(deadline);
+    if (done > 0 && intervalMs > 0 && intervalMs < wait) wait = intervalMs;
+    if (wait == 0 || !WaitReady(fd_, POLLIN, wait)) break;
+  }
+  return done;
+}
+
+void TSerialDevice::Purge() { tcflush(fd_, TCIOFLUSH); }
+
+void TSerialDevice::Drain() { tcdrain(fd_); }
+
+}  // namespace platform

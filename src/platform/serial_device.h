@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// One open tty in raw 8N1 without flow control, opened exclusively.
+// Every call makes one attempt and raises ESystemError when the system refuses it.
+class TSerialDevice {
+ public:
+  // Opens an existing tty for reading and writing; raises ESystemError.
+  explicit TSerialDevice(const std::string& path);
+  ~TSerialDevice();
+  TSerialDevice(const TSerialDevice&) = delete;
+  TSerialDevice& operator=(const TSerialDevice&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // False for something that is not a terminal (a file or a socket named as a port).
+  bool IsTerminal() const;
+
+  // Raw mode, 8 data bits, no parity, one stop bit, no flow control, at the given rate
+  // (0 keeps the present rate).
+  void Configure(int baudRate);
+  // Sets or clears DTR and RTS; false when the device has no modem lines (a pseudo-terminal).
+  bool SetModemLines(bool dtr, bool rts);
+
+  // Writes within the deadline; returns the number of bytes written (fewer when it passed).
+  size_t Write(const char* data, size_t size, int deadlineMs);
+  // Reads up to size bytes: waits at most totalMs in all, and once a byte has come at most
+  // intervalMs for each next one (0: no interval limit). Returns the number of bytes read.
+  size_t Read(char* data, size_t size, int intervalMs, int totalMs);
+  // Drops both queues.
+  void Purge();
+  // Waits until everything written has left the driver.
+  void Drain();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "printserver/device/fiscal_printer_device.h"
+
+#include "common/clock.h"
+#include "common/log_file.h"
+#include "printserver/device/bin_stream.h"
+#include "printserver/device/byte_utils.h"
+#include "printserver/device/printer_frame.h"
+#include "printserver/device/result_text.h"
+#include "printserver/device/status_command.h"
+
+namespace printserver::device {
+
+namespace {
+
+constexpr uint8_t kGetShortStatus = 0x10;
+constexpr uint8_t kGetLongStatus = 0x11;
+constexpr uint8_t kContinuePrint = 0xB0;
+constexpr int kPollIntervalMs = 100;
+
+bool IsLongReportMode(uint8_t mode) { return mode == 11 || mode == 12 || mode == 14; }
+
+}  // namespace
+
+TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link)
+    : link_(std::move(link)) {}
+
+TFiscalPrinterDevice::~TFiscalPrinterDevice() = default;
+
+std::string TFiscalPrinterDevice::PasswordRequest(uint8_t code) const {
+  return std::string(1, static_cast<char>(code)) + IntToBin(password_, 4);
+}
+
+int TFiscalPrinterDevice::SendCommand(TCommandRec& command) {
+  std::string answer;
+  link_->Send(command.Timeout, command.TxData, answer);
+  command.RxData = answer;
+  if (answer.size() <= 3) throw ECommunicationError("Invalid answer length");
+  const std::string data = answer.substr(2, answer.size() - 3);
+  if (static_cast<uint8_t>(data[0]) != command.Code) {
+    throw ECommunicationError("Invalid answer code");
+  }
+  command.ResultCode = data.size() > 1 ? static_cast<uint8_t>(data[1]) : 0;
+  command.RxData = data.size() > 2 ? data.substr(2) : std::string();
+  return command.ResultCode;
+}
+
+int TFiscalPrinterDevice::SendCommandRepeat(TCommandRec& command) {
+  do {
+    command.Repeat = false;
+    SendCommand(command);
+    if (onCommand_) onCommand_(*this, command);
+  } while (command.Repeat);
+  return command.ResultCode;
+}
+
+int TFiscalPrinterDevice::Execute(const std::string& data, std::string& answer) {
+  TCommandRec command;
+  command.Code = data.empty() ? 0 : static_cast<uint8_t>(data[0]);
+  command.TxData = TPrinterFrame::Encode(data);
+  command.Timeout = kAnswerTimeoutMs;
+  const int resultCode = SendCommandRepeat(command);
+  answer = command.RxData;
+  return resultCode;
+}
+
+int TFiscalPrinterDevice::ExecuteStream(TBinStream& stream) {
+  std::string answer;
+  const int resultCode = Execute(stream.GetData(), answer);
+  stream.SetData(answer);
+  return resultCode;
+}
+
+int TFiscalPrinterDevice::ExecuteStreamWithCode(TBinStream& stream) {
+  std::string answer;
+  const int resultCode = Execute(stream.GetData(), answer);
+  stream.SetData(std::string(1, static_cast<char>(resultCode)) + answer);
+  return resultCode;
+}
+
+std::string TFiscalPrinterDevice::ExecuteChecked(const std::string& data) {
+  std::string answer;
+  Check(Execute(data, answer));
+  return answer;
+}
+
+void TFiscalPrinterDevice::Check(int resultCode) const {
+  if (resultCode != 0) throw EFiscalPrinterException(GetResultText(resultCode));
+}
+
+std::string TFiscalPrinterDevice::GetShortStatus() {
+  common::Log().Debug("TFiscalPrinterDevice.GetShortStatus");
+  return ExecuteChecked(PasswordRequest(kGetShortStatus)).substr(0, 11);
+}
+
+TLongPrinterStatus TFiscalPrinterDevice::GetLongStatus() {
+  common::Log().Debug("TFiscalPrinterDevice.GetLongStatus");
+  return DecodeLongStatus(ExecuteChecked(PasswordRequest(kGetLongStatus)));
+}
+
+int TFiscalPrinterDevice::ContinuePrint() {
+  common::Log().Debug("TFiscalPrinterDevice.ContinuePrint");
+  const std::string answer = ExecuteChecked(PasswordRequest(kContinuePrint));
+  return answer.empty() ? 0 : static_cast<uint8_t>(answer[0]);
+}
+
+TPrinterStatus TFiscalPrinterDevice::ReadShortStatus() {
+  TBinStream answer(GetShortStatus());
+  TPrinterStatus status;
+  status.OperatorNumber = answer.ReadByte();
+  status.Flags = ExpandStatusFlags(answer.ReadWord());
+  status.Mode = answer.ReadByte();
+  status.Submode = answer.ReadByte();
+  return status;
+}
+
+TPrinterStatus TFiscalPrinterDevice::ReadLongStatus() {
+  const TLongPrinterStatus longStatus = GetLongStatus();
+  TPrinterStatus status;
+  status.OperatorNumber = longStatus.OperatorNumber;
+  status.Flags = ExpandStatusFlags(longStatus.Flags);
+  status.Mode = longStatus.Mode;
+  status.Submode = longStatus.Submode;
+  return status;
+}
+
+TPrinterStatus TFiscalPrinterDevice::ReadStatus() {
+  switch (StatusCommand()) {
+    case 0: return model_.CapShortEcrStatus ? ReadShortStatus() : ReadLongStatus();
+    case 1: return ReadShortStatus();
+    default: return ReadLongStatus();
+  }
+}
+
+TPrinterStatus TFiscalPrinterDevice::WaitForPrinting() {
+  for (;;) {
+    const TPrinterStatus status = ReadStatus();
+    switch (status.Submode) {
+      case kSubmodeReady:
+        return status;
+      case kSubmodePaperOut:
+      case kSubmodePaperOutAfterPrint:
+        throw std::runtime_error("Нет бумаги");
+      case kSubmodeAwaitingContinue:
+        ContinuePrint();
+        break;
+      case kSubmodePrinting:
+      case kSubmodePrintingLong:
+        common::Clock().SleepMs(kPollIntervalMs);
+        break;
+      default:
+        return status;
+    }
+  }
+}
+
+TPrinterStatus TFiscalPrinterDevice::WaitForPrintEnd() {
+  for (;;) {
+    const TPrinterStatus status = WaitForPrinting();
+    if (!IsLongReportMode(status.Mode)) return status;
+    common::Clock().SleepMs(kPollIntervalMs);
+  }
+}
+
+}  // namespace printserver::device

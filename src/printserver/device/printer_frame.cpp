@@ -1,0 +1,23 @@
+#include "printserver/device/printer_frame.h"
+
+#include "printserver/link/frame_bytes.h"
+
+namespace printserver::device {
+
+char TPrinterFrame::GetCRC(std::string_view bytes) { return link::Lrc(bytes); }
+
+std::string TPrinterFrame::Encode(std::string_view data) {
+  if (data.size() > kMaxDataLength) {
+    throw EFrameTooLong("Command data of " + std::to_string(data.size()) +
+                        " bytes is longer than a frame can carry (255)");
+  }
+  std::string frame;
+  frame.reserve(data.size() + 3);
+  frame += link::kSTX;
+  frame += static_cast<char>(data.size());
+  frame += data;
+  frame += GetCRC(std::string_view(frame).substr(1));
+  return frame;
+}
+
+}  // namespace printserver::device

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/ini_file.h"
+#include "common/win1251.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(Win1251, RussianTextBothWays) {
+  const std::string utf8 = "Нет связи";
+  const std::string cp1251 = "\xCD\xE5\xF2 \xF1\xE2\xFF\xE7\xE8";
+  EXPECT_EQ(common::Utf8ToWin1251(utf8), cp1251);
+  EXPECT_EQ(common::Win1251ToUtf8(cp1251), utf8);
+  EXPECT_EQ(common::Utf8ToWin1251("Ёё№"), "\xA8\xB8\xB9");
+  EXPECT_EQ(common::Win1251ToUtf8("\xA8\xB8\xB9"), "Ёё№");
+}
+
+TEST(Win1251, UnmappableAndBrokenInputBecomesQuestionMarks) {
+  EXPECT_EQ(common::Utf8ToWin1251("a€b"), "a\x88" "b");
+  EXPECT_EQ(common::Utf8ToWin1251("日"), "?");
+  EXPECT_EQ(common::Utf8ToWin1251("\xFF\x80z"), "??z");
+  EXPECT_EQ(common::Utf8ToWin1251("\xD0"), "?");  // cut short
+  EXPECT_EQ(common::Win1251ToUtf8("\x98"), "?");
+}
+
+TEST(IniFile, ReadsSectionsCaseInsensitivelyAndSavesBack) {
+  testing_support::TTempDir dir;
+  const auto path = dir.Path() / "sub" / "lumora.ini";
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << "; comment\n[Params]\nTCPPort = 2110\r\nbroken line\n[Ports]\nCOM1=/dev/pts/3\n";
+  auto ini = common::TIniFile::Load(path);
+  EXPECT_EQ(ini.Get("params", "tcpport"), "2110");
+  EXPECT_EQ(ini.Get("Params", "Missing"), std::nullopt);
+  ini.Set("Params", "LogEnabled", "1");
+  ini.Save(path);
+  const auto again = common::TIniFile::Load(path);
+  EXPECT_EQ(again.Get("Params", "LogEnabled"), "1");
+  EXPECT_EQ(again.Section("Ports").size(), 1u);
+}
+
+TEST(IniFile, MissingFileIsEmpty) {
+  EXPECT_TRUE(common::TIniFile::Load("/nonexistent/x.ini").Section("Params").empty());
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testing_support {
+
+// Switches the process log on into a temporary directory and reads back what was written.
+class TLogCapture {
+ public:
+  TLogCapture();
+  ~TLogCapture();
+  // Every line of today's file, without the time stamp and thread id ("[DEBUG] -> 05").
+  std::vector<std::string> Lines() const;
+  // The raw lines as they stand in the file, CR LF removed.
+  std::vector<std::string> RawLines() const;
+  const TTempDir& Dir() const { return dir_; }
+
+ private:
+  TTempDir dir_;
+};
+
+// The lines between the last two separator lines: the traffic of the latest exchange.
+std::vector<std::string> LastBetweenSeparators(const std::vector<std::string>& lines);
+
+}  // namespace testing_support

@@ -1,0 +1,51 @@
+#include "support/scripted_printer.h"
+
+#include "printserver/device/byte_utils.h"
+
+namespace testing_support {
+
+namespace {
+constexpr int kStepTimeoutMs = 3000;
+constexpr int kQuietMs = 150;
+}  // namespace
+
+std::string Bytes(const std::string& hex) { return printserver::device::HexToStr(hex); }
+
+TScriptedPrinter::TScriptedPrinter() = default;
+
+TScriptedPrinter::~TScriptedPrinter() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TScriptedPrinter::Run(std::vector<TStep> steps) {
+  steps_ = std::move(steps);
+  thread_ = std::jthread([this] { Serve(); });
+}
+
+void TScriptedPrinter::Serve() {
+  for (const auto& step : steps_) {
+    const std::string got = pty_.ReadExactly(step.expect.size(), kStepTimeoutMs);
+    {
+      std::scoped_lock lock(mutex_);
+      received_ += got;
+    }
+    if (got.size() < step.expect.size()) return;
+    if (!step.reply.empty()) pty_.Write(step.reply);
+  }
+}
+
+std::string TScriptedPrinter::Received() {
+  if (thread_.joinable()) thread_.join();
+  // Anything the host sent beyond the script.
+  for (std::string more; !(more = pty_.Read(4096, kQuietMs)).empty();) received_ += more;
+  std::scoped_lock lock(mutex_);
+  return received_;
+}
+
+std::string TScriptedPrinter::Expected() const {
+  std::string all;
+  for (const auto& step : steps_) all += step.expect;
+  return all;
+}
+
+}  // namespace testing_support
