@@ -1,0 +1,38 @@
+#include "printserver/net/port_table.h"
+
+namespace printserver::net {
+
+TPorts& TPorts::Instance() {
+  static TPorts instance;
+  return instance;
+}
+
+TPort* TPorts::Find(int portNumber) {
+  for (auto& port : ports_) {
+    if (port->PortNumber() == portNumber) return port.get();
+  }
+  return nullptr;
+}
+
+TPort& TPorts::FindOrCreate(int portNumber) {
+  if (TPort* port = Find(portNumber)) return *port;
+  ports_.push_back(std::make_unique<TPort>(*this, portNumber));
+  return *ports_.back();
+}
+
+void TPorts::Clear() {
+  auto lock = Lock();
+  ports_.clear();
+}
+
+void TPorts::UnlockAll() {
+  auto lock = Lock();
+  for (auto& port : ports_) port->SetLocker(nullptr);
+}
+
+void TPorts::UnlockOne(int portNumber) {
+  auto lock = Lock();
+  if (TPort* port = Find(portNumber)) port->SetLocker(nullptr);
+}
+
+}  // namespace printserver::net
