@@ -4,16 +4,18 @@
 #include "common/log_file.h"
 #include "printserver/device/bin_stream.h"
 #include "printserver/device/byte_utils.h"
+#include "printserver/device/printer_command.h"
 #include "printserver/device/printer_frame.h"
 #include "printserver/device/result_text.h"
 #include "printserver/device/status_command.h"
+#include "printserver/device/xml_model_format.h"
 
 namespace printserver::device {
 
 namespace {
 
 constexpr uint8_t kGetShortStatus = 0x10;
-constexpr uint8_t kGetLongStatus = 0x11;
+constexpr const char* kModelFileName = "Models.xml";
 constexpr uint8_t kContinuePrint = 0xB0;
 constexpr int kPollIntervalMs = 100;
 
@@ -22,7 +24,13 @@ bool IsLongReportMode(uint8_t mode) { return mode == 11 || mode == 12 || mode ==
 }  // namespace
 
 TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link)
-    : link_(std::move(link)) {}
+    : TFiscalPrinterDevice(std::move(link), common::ProgramDirectory() / kModelFileName) {}
+
+TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link,
+                                           const std::filesystem::path& modelFile)
+    : link_(std::move(link)) {
+  TXmlModelFormat().LoadModels(modelFile, models_);
+}
 
 TFiscalPrinterDevice::~TFiscalPrinterDevice() = default;
 
@@ -87,6 +95,55 @@ void TFiscalPrinterDevice::Check(int resultCode) const {
   if (resultCode != 0) throw EFiscalPrinterException(GetResultText(resultCode));
 }
 
+int TFiscalPrinterDevice::ExecuteCommand(TPrinterCommand& command) {
+  TBinStream stream;
+  command.EncodeRequest(stream);
+  std::string answer;
+  const int resultCode =
+      Execute(std::string(1, static_cast<char>(command.GetCode())) + stream.GetData(), answer);
+  stream.SetData(answer);
+  command.ResultCode = resultCode;
+  if (resultCode == 0) command.DecodeAnswer(stream);
+  return resultCode;
+}
+
+TBinStream TFiscalPrinterDevice::Request(uint8_t code) const {
+  TBinStream stream;
+  stream.WriteByte(code);
+  stream.WriteInt(4, password_);
+  return stream;
+}
+
+std::string TFiscalPrinterDevice::Run(TBinStream& request) {
+  return ExecuteChecked(request.GetData());
+}
+
+void TFiscalPrinterDevice::RunCommand(TPasswordCommand& command) {
+  command.Password = password_;
+  Check(ExecuteCommand(command));
+}
+
+void TFiscalPrinterDevice::Simple(uint8_t code, const char* name) {
+  common::Log().Debug(std::string("TFiscalPrinterDevice.") + name);
+  TBinStream request = Request(code);
+  Run(request);
+}
+
+void TFiscalPrinterDevice::WithByte(uint8_t code, const std::string& logText, int value) {
+  common::Log().Debug(logText);
+  TBinStream request = Request(code);
+  request.WriteByte(static_cast<uint8_t>(value));
+  Run(request);
+}
+
+int TFiscalPrinterDevice::FirstByte(const std::string& answer) {
+  return answer.empty() ? 0 : static_cast<uint8_t>(answer[0]);
+}
+
+void TFiscalPrinterDevice::RequireLength(const std::string& answer, size_t length) {
+  if (answer.size() < length) throw ECommunicationError("Answer data length is too short");
+}
+
 std::string TFiscalPrinterDevice::GetShortStatus() {
   common::Log().Debug("TFiscalPrinterDevice.GetShortStatus");
   return ExecuteChecked(PasswordRequest(kGetShortStatus)).substr(0, 11);
@@ -94,13 +151,14 @@ std::string TFiscalPrinterDevice::GetShortStatus() {
 
 TLongPrinterStatus TFiscalPrinterDevice::GetLongStatus() {
   common::Log().Debug("TFiscalPrinterDevice.GetLongStatus");
-  return DecodeLongStatus(ExecuteChecked(PasswordRequest(kGetLongStatus)));
+  TLongStatusCommand command;
+  RunCommand(command);
+  return command.Status;
 }
 
 int TFiscalPrinterDevice::ContinuePrint() {
   common::Log().Debug("TFiscalPrinterDevice.ContinuePrint");
-  const std::string answer = ExecuteChecked(PasswordRequest(kContinuePrint));
-  return answer.empty() ? 0 : static_cast<uint8_t>(answer[0]);
+  return FirstByte(ExecuteChecked(PasswordRequest(kContinuePrint)));
 }
 
 TPrinterStatus TFiscalPrinterDevice::ReadShortStatus() {
