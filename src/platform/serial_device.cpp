@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -74,6 +76,13 @@ TSerialDevice::~TSerialDevice() {
 
 bool TSerialDevice::IsTerminal() const { return isatty(fd_) == 1; }
 
+bool TSerialDevice::IsPseudoTerminal() const {
+  struct stat info {};
+  // Unix98 pseudo-terminal slaves have the majors 136 to 143.
+  return fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 &&
+         major(info.st_rdev) <= 143;
+}
+
 void TSerialDevice::Configure(int baudRate) {
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) ThrowLastError();
@@ -131,7 +140,11 @@ size_t TSerialDevice::Read(char* data, size_t size, int intervalMs, int totalMs)
   return done;
 }
 
-void TSerialDevice::Purge() { tcflush(fd_, TCIOFLUSH); }
+void TSerialDevice::Purge() {
+  // What a pseudo-terminal has "sent" may still wait in the peer's input; dropping it would lose
+  // bytes that a real line would have delivered.
+  tcflush(fd_, IsPseudoTerminal() ? TCIFLUSH : TCIOFLUSH);
+}
 
 void TSerialDevice::Drain() { tcdrain(fd_); }
 

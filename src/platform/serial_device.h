@@ -18,6 +18,7 @@ class TSerialDevice {
   const std::string& Path() const { return path_; }
   // False for something that is not a terminal (a file or a socket named as a port).
   bool IsTerminal() const;
+  bool IsPseudoTerminal() const;
 
   // Raw mode, 8 data bits, no parity, one stop bit, no flow control, at the given rate
   // (0 keeps the present rate).

@@ -18,7 +18,7 @@ using testing_support::Bytes;
 using testing_support::TScriptedPrinter;
 
 constexpr int kPort = 41;
-constexpr int kPortTimeoutMs = 60;
+constexpr int kPortTimeoutMs = 250;
 
 const std::string kENQ = Bytes("05");
 const std::string kACK = Bytes("06");

@@ -1,0 +1,68 @@
+#include "server_fixture.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "printserver/device/byte_utils.h"
+#include "printserver/device/printer_frame.h"
+#include "printserver/net/server_params.h"
+
+namespace net_testing {
+
+using printserver::device::TPrinterFrame;
+using testing_support::Bytes;
+
+TServerFixture::TServerFixture(const std::string& extraParams) {
+  const auto config = dir_.Path() / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n" << extraParams;
+  printserver::net::TServerParams::Instance().SetConfigPath(config);
+  server_.Start();
+}
+
+TServerFixture::~TServerFixture() { server_.Stop(); }
+
+std::unique_ptr<printserver::client::TPrintServerClient> TServerFixture::Connect() const {
+  return std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", server_.Port(),
+                                                                   10000);
+}
+
+std::string TServerFixture::RawExchange(const std::string& line) const {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server_.Port()));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  std::string bytes;
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = line + "\r\n";
+    send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    for (;;) {
+      pollfd p{s, POLLIN, 0};
+      if (poll(&p, 1, 1500) <= 0) break;
+      char chunk[1024];
+      const ssize_t n = recv(s, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  close(s);
+  return bytes;
+}
+
+std::vector<testing_support::TScriptedPrinter::TStep> Exchange(const std::string& command,
+                                                               const std::string& answer) {
+  return {{Bytes("05"), Bytes("15")},
+          {TPrinterFrame::Encode(command), Bytes("06") + TPrinterFrame::Encode(answer)},
+          {Bytes("06"), ""}};
+}
+
+std::string Record(const std::string& data, int timeoutMs) {
+  return printserver::device::StrToHexText(printserver::device::IntToBin(timeoutMs, 4) +
+                                           TPrinterFrame::Encode(data));
+}
+
+}  // namespace net_testing

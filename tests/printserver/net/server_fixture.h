@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printserver/client/print_server_client.h"
+#include "printserver/net/server.h"
+#include "support/scripted_printer.h"
+#include "support/temp_dir.h"
+
+namespace net_testing {
+
+// A print server on a free loopback port, started from a settings file of the test's own.
+class TServerFixture {
+ public:
+  explicit TServerFixture(const std::string& extraParams = "");
+  ~TServerFixture();
+
+  std::unique_ptr<printserver::client::TPrintServerClient> Connect() const;
+  // Sends one line on a fresh raw socket and returns every byte until the server goes quiet.
+  std::string RawExchange(const std::string& line) const;
+  printserver::net::TServer& Server() { return server_; }
+
+ private:
+  testing_support::TTempDir dir_;
+  printserver::net::TServer server_;
+};
+
+// The steps of one undisturbed exchange: ENQ/NAK, the frame of `command`, ACK and the answer
+// frame of `answer`, the host's ACK.
+std::vector<testing_support::TScriptedPrinter::TStep> Exchange(const std::string& command,
+                                                               const std::string& answer);
+// COMMAND payload of one record: 4-byte time-out and the frame of the data, as hex text.
+std::string Record(const std::string& data, int timeoutMs = 1000);
+
+}  // namespace net_testing

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/clock.h"
+#include "platform/port_map.h"
+#include "printserver/net/port_table.h"
+#include "printserver/net/sessions.h"
+#include "server_fixture.h"
+
+namespace {
+
+using net_testing::Exchange;
+using net_testing::Record;
+using net_testing::TServerFixture;
+using testing_support::Bytes;
+using testing_support::TScriptedPrinter;
+
+// Waits for something the server does after a client has gone.
+template <typename TCondition>
+bool Eventually(TCondition condition) {
+  for (int i = 0; i < 200; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool PortOpen(int number) {
+  auto& ports = printserver::net::TPorts::Instance();
+  auto lock = ports.Lock();
+  auto* port = ports.Find(number);
+  return port && port->SerialPort().IsOpen();
+}
+
+size_t SessionCount() {
+  auto lock = printserver::net::TSessions::Instance().Lock();
+  return printserver::net::TSessions::Instance().Count();
+}
+
+TEST(Sessions, TwoClientsAndTheirLocks) {
+  TServerFixture fixture;
+  auto a = fixture.Connect();
+  auto b = fixture.Connect();
+  EXPECT_EQ(a->Request("LOCKPORT 1").code, 300);
+  const auto refused = b->Request("LOCKPORT 1");
+  EXPECT_EQ(refused.code, 282);
+  EXPECT_EQ(refused.Text(), "Порт заблокирован");
+  EXPECT_EQ(a->Request("LOCKPORT 1").code, 300);  // again by the holder
+  EXPECT_EQ(a->Request("UNLOCKPORT 1").code, 300);
+  EXPECT_EQ(b->Request("LOCKPORT 1").code, 300);
+  EXPECT_EQ(a->Request("UNLOCKPORT 1").code, 282);
+  // Unlocking a port nobody touched creates no entry.
+  EXPECT_EQ(a->Request("UNLOCKPORT 9").code, 300);
+  auto lock = printserver::net::TPorts::Instance().Lock();
+  EXPECT_EQ(printserver::net::TPorts::Instance().Find(9), nullptr);
+}
+
+TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(2, printer.Path());
+  TServerFixture fixture;
+  auto a = fixture.Connect();
+  auto b = fixture.Connect();
+  ASSERT_EQ(a->Request("OPENPORT 2 9600 50").code, 300);
+  ASSERT_EQ(a->Request("LOCKPORT 2").code, 300);
+  ASSERT_EQ(a->Request("LOCKPORT 3").code, 300);
+  EXPECT_TRUE(PortOpen(2));
+  a.reset();
+  ASSERT_TRUE(Eventually([] { return SessionCount() == 1; }));
+  EXPECT_FALSE(PortOpen(2));
+  EXPECT_EQ(b->Request("LOCKPORT 2").code, 300);
+  EXPECT_EQ(b->Request("LOCKPORT 3").code, 282);  // stays until an administrator frees it
+  EXPECT_EQ(b->Request("ADMINUNLOCKPORT 3").code, 300);
+  EXPECT_EQ(b->Request("LOCKPORT 3").code, 300);
+}
+
+TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture;
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+
+  auto steps = Exchange(Bytes("11 1E 00 00 00"), Bytes("11 00 1E"));
+  for (auto step : Exchange(Bytes("1A 1E 00 00 00 01"), Bytes("1A 33"))) steps.push_back(step);
+  printer.Run(steps);
+  const std::string three = Record(Bytes("11 1E 00 00 00")) + Record(Bytes("1A 1E 00 00 00 01")) +
+                            Record(Bytes("11 1E 00 00 00"));
+  const auto reply = client->Request("COMMAND " + three);
+  EXPECT_EQ(reply.code, 300);
+  EXPECT_EQ(reply.Text(), "02 02 1A 33 2B");
+  EXPECT_EQ(printer.Received(), printer.Expected());  // the third record was never sent
+}
+
+TEST(Sessions, IncompleteRecordSendsNothing) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture;
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  printer.Run({});
+  const auto reply = client->Request("COMMAND E80300000205111E00 ignored after the blank");
+  EXPECT_EQ(reply.code, 300);
+  EXPECT_TRUE(reply.lines.empty());
+  EXPECT_EQ(printer.Received(), "");
+}
+
+TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture;
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+
+  // A sale (a printing command), then a status request of operator 2: before it goes out the
+  // server polls the long status with operator 2's password until printing has ended.
+  std::string printing(46, '\0');
+  printing[13] = 8;
+  printing[14] = 4;
+  std::string ready = printing;
+  ready[14] = 0;
+  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("80 1E 00 00 00"), Bytes("80 00 1E"));
+  for (const auto& answer : {printing, ready}) {
+    for (auto step : Exchange(Bytes("11 02 00 00 00"), Bytes("11 00") + answer)) {
+      steps.push_back(step);
+    }
+  }
+  for (auto step : Exchange(Bytes("10 02 00 00 00"), Bytes("10 00 02"))) steps.push_back(step);
+  printer.Run(steps);
+  const auto reply = client->Request("COMMAND " + Record(Bytes("80 1E 00 00 00")) +
+                                     Record(Bytes("10 02 00 00 00")));
+  EXPECT_EQ(reply.Text(), "02 03 10 00 02 11");
+  EXPECT_EQ(printer.Received(), printer.Expected());
+}
+
+TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture("StatusCommand=1\n");
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+
+  // 50h: still printing the previous command. The wait uses the short status (10h) as set,
+  // with the default password of a session that never sent one.
+  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
+  for (auto step : Exchange(Bytes("10 00 00 00 00"), Bytes("10 00 1E 00 00 02 00"))) steps.push_back(step);
+  for (auto step : Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 00 1E"))) steps.push_back(step);
+  printer.Run(steps);
+  const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
+  EXPECT_EQ(reply.Text(), "02 03 17 00 1E 0A");
+  EXPECT_EQ(printer.Received(), printer.Expected());
+}
+
+TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture("StatusCommand=1\n");
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
+  for (auto step : Exchange(Bytes("10 00 00 00 00"), Bytes("10 00 1E 00 00 02 01"))) steps.push_back(step);
+  printer.Run(steps);
+  const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
+  EXPECT_EQ(reply.code, 292);
+  EXPECT_EQ(reply.Text(), "Нет бумаги");
+  EXPECT_EQ(printer.Received(), printer.Expected());
+}
+
+TEST(Sessions, IdlePortIsClosedAndReopensAtTheNextCommand) {
+  auto clock = std::make_shared<common::TManualClock>();
+  common::SetClock(clock);
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture("SessionTimeoutEnabled=1\nSessionTimeout=10\n");
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  clock->Advance(10000);
+  fixture.Server().CheckSessionTimeouts();
+  EXPECT_TRUE(PortOpen(1));  // exactly the limit is not idle yet
+  clock->Advance(1000);
+  fixture.Server().CheckSessionTimeouts();
+  EXPECT_FALSE(PortOpen(1));
+
+  printer.Run(Exchange(Bytes("11 1E 00 00 00"), Bytes("11 00 1E")));
+  EXPECT_EQ(client->Request("COMMAND " + Record(Bytes("11 1E 00 00 00"))).code, 300);
+  EXPECT_TRUE(PortOpen(1));
+  EXPECT_EQ(printer.Received(), printer.Expected());
+  common::SetClock(nullptr);
+}
+
+TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
+  TScriptedPrinter printer;
+  platform::TPortMap::Instance().SetDevice(1, printer.Path());
+  TServerFixture fixture;
+  {
+    auto leaving = fixture.Connect();
+    ASSERT_EQ(leaving->Request("OPENPORT 1 115200 200").code, 300);
+    // The printer takes the frame and answers only after the client has gone.
+    printer.Run({{Bytes("05"), Bytes("15")}, {Bytes("02 05 11 1E 00 00 00 0A"), Bytes("06")}});
+    leaving->SendLine("COMMAND " + Record(Bytes("11 1E 00 00 00")));
+  }
+  printer.Received();
+  ASSERT_TRUE(Eventually([] { return SessionCount() == 0; }));
+  EXPECT_FALSE(PortOpen(1));
+  auto next = fixture.Connect();
+  EXPECT_EQ(next->Request("GETVERSION").code, 300);
+}
+
+}  // namespace
