@@ -1,0 +1,82 @@
+#include "emulator/frsim.h"
+
+#include "emulator/pty_line.h"
+#include "emulator/tty_line.h"
+
+namespace emulator {
+
+namespace {
+
+std::unique_ptr<IByteLine> OpenLine(const TFrsimOptions& options) {
+  if (!options.devicePath.empty()) {
+    return std::make_unique<TTtyLine>(options.devicePath, options.baudRate);
+  }
+  auto line = std::make_unique<TPtyLine>();
+  line->SetBaudRate(options.baudRate);
+  return line;
+}
+
+TPrinterConfig ConfigOf(const TFrsimOptions& options) {
+  return {options.model, options.name, options.lineTimeMs, options.passwords};
+}
+
+}  // namespace
+
+TFrsim::TFrsim(TFrsimOptions options)
+    : line_(OpenLine(options)),
+      printer_(ConfigOf(options), options.tapeFile),
+      link_(*line_, faults_,
+            [this](std::string_view command) {
+              std::scoped_lock lock(mutex_);
+              return printer_.Execute(command);
+            },
+            {options.interByteTimeoutMs, options.log}) {
+  thread_ = std::jthread([this](std::stop_token stop) {
+    link_.Serve(stop, [this] {
+      std::scoped_lock lock(mutex_);
+      printer_.Advance();
+    });
+  });
+}
+
+TFrsim::~TFrsim() = default;
+
+std::vector<std::string> TFrsim::Tape() const {
+  std::scoped_lock lock(mutex_);
+  printer_.Advance();
+  return printer_.Tape();
+}
+
+void TFrsim::SetPaperOut(bool out) {
+  std::scoped_lock lock(mutex_);
+  printer_.SetPaperOut(out);
+}
+
+void TFrsim::PaperOutAfterLines(int lines) {
+  std::scoped_lock lock(mutex_);
+  printer_.PaperOutAfterLines(lines);
+}
+
+uint8_t TFrsim::Mode() const {
+  std::scoped_lock lock(mutex_);
+  printer_.Advance();
+  return printer_.State().Mode();
+}
+
+uint8_t TFrsim::Submode() const {
+  std::scoped_lock lock(mutex_);
+  printer_.Advance();
+  return printer_.State().mechanism.Submode();
+}
+
+int64_t TFrsim::CashRegister(uint8_t number) const {
+  std::scoped_lock lock(mutex_);
+  return printer_.State().registers.cash[number];
+}
+
+uint16_t TFrsim::OperatingRegister(uint8_t number) const {
+  std::scoped_lock lock(mutex_);
+  return printer_.State().registers.counters[number];
+}
+
+}  // namespace emulator

@@ -1,0 +1,65 @@
+#include "emulator/print_mechanism.h"
+
+#include "common/clock.h"
+
+namespace emulator {
+
+TPrintMechanism::TPrintMechanism(TPaperTape& tape, int lineTimeMs)
+    : tape_(tape), lineTimeMs_(lineTimeMs > 0 ? lineTimeMs : 0) {}
+
+void TPrintMechanism::Print(const std::vector<std::string>& lines, bool longReport) {
+  if (lines.empty()) return;
+  Advance();
+  if (queue_.empty()) headStartMs_ = common::Clock().NowMs();
+  for (const auto& line : lines) queue_.push_back({line, longReport});
+  Advance();
+}
+
+void TPrintMechanism::Advance() {
+  const int64_t now = common::Clock().NowMs();
+  while (!queue_.empty() && !paperOut_ && !awaitingContinue_) {
+    if (now < headStartMs_ + lineTimeMs_) break;
+    tape_.Add(queue_.front().text);
+    queue_.pop_front();
+    headStartMs_ += lineTimeMs_;
+    if (linesLeftOnRoll_ > 0 && --linesLeftOnRoll_ == 0) paperOut_ = true;
+  }
+}
+
+bool TPrintMechanism::PrintingLongReport() const {
+  return !queue_.empty() && queue_.front().longReport;
+}
+
+uint8_t TPrintMechanism::Submode() const {
+  if (paperOut_) return queue_.empty() ? kSubmodePaperOut : kSubmodePaperOutPrinting;
+  if (awaitingContinue_) return kSubmodeAwaitingContinue;
+  if (queue_.empty()) return kSubmodeReady;
+  return queue_.front().longReport ? kSubmodePrintingLongReport : kSubmodePrinting;
+}
+
+void TPrintMechanism::SetPaperOut(bool out) {
+  Advance();
+  if (out == paperOut_) return;
+  paperOut_ = out;
+  if (out) {
+    linesLeftOnRoll_ = 0;
+    return;
+  }
+  // A job cut short waits for ContinuePrint; an idle printer is simply ready again.
+  awaitingContinue_ = !queue_.empty();
+}
+
+void TPrintMechanism::PaperOutAfterLines(int lines) {
+  Advance();
+  linesLeftOnRoll_ = lines > 0 ? lines : 0;
+}
+
+bool TPrintMechanism::Continue() {
+  if (!awaitingContinue_) return false;
+  awaitingContinue_ = false;
+  headStartMs_ = common::Clock().NowMs();
+  Advance();
+  return true;
+}
+
+}  // namespace emulator

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "emulator/paper_tape.h"
+
+namespace emulator {
+
+// Submodes as the printer reports them.
+inline constexpr uint8_t kSubmodeReady = 0;
+inline constexpr uint8_t kSubmodePaperOut = 1;          // ran out while idle
+inline constexpr uint8_t kSubmodePaperOutPrinting = 2;  // ran out in the middle of printing
+inline constexpr uint8_t kSubmodeAwaitingContinue = 3;  // paper back, ContinuePrint awaited
+inline constexpr uint8_t kSubmodePrintingLongReport = 4;
+inline constexpr uint8_t kSubmodePrinting = 5;
+
+// The print head and the paper roll: lines wait in a queue and come out one every lineTimeMs of
+// the common clock onto the tape. Time moves only when Advance is called. Not thread-safe.
+class TPrintMechanism {
+ public:
+  TPrintMechanism(TPaperTape& tape, int lineTimeMs);
+
+  // Queues lines behind those still waiting; a long report keeps the printer in its report mode.
+  void Print(const std::vector<std::string>& lines, bool longReport = false);
+  // Moves every line whose time has come onto the tape.
+  void Advance();
+
+  // Lines are still waiting (printing, or stopped by the paper).
+  bool Busy() const { return !queue_.empty(); }
+  bool PrintingLongReport() const;
+  bool PaperOut() const { return paperOut_; }
+  uint8_t Submode() const;
+
+  void SetPaperOut(bool out);
+  // The roll ends after this many more lines (0 cancels a pending end).
+  void PaperOutAfterLines(int lines);
+  // Resumes after the paper was put back in the middle of printing; false when not waiting.
+  bool Continue();
+
+ private:
+  struct TLine {
+    std::string text;
+    bool longReport = false;
+  };
+
+  TPaperTape& tape_;
+  const int lineTimeMs_;
+  std::deque<TLine> queue_;
+  int64_t headStartMs_ = 0;  // when the first queued line started printing
+  bool paperOut_ = false;
+  bool awaitingContinue_ = false;
+  int linesLeftOnRoll_ = 0;  // 0: no end of roll is pending
+};
+
+}  // namespace emulator

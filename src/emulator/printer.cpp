@@ -1,0 +1,64 @@
+#include "emulator/printer.h"
+
+#include <exception>
+
+#include "common/log_file.h"
+#include "emulator/command_table.h"
+#include "emulator/result_codes.h"
+
+namespace emulator {
+
+namespace {
+
+std::unique_ptr<TPaperTape> MakeTape(const std::string& fileName) {
+  return fileName.empty() ? std::make_unique<TPaperTape>() : std::make_unique<TPaperTape>(fileName);
+}
+
+}  // namespace
+
+TPrinter::TPrinter(TPrinterConfig config, const std::string& tapeFile)
+    : tape_(MakeTape(tapeFile)), state_(std::move(config), *tape_) {}
+
+void TPrinter::Advance() { state_.mechanism.Advance(); }
+
+std::string TPrinter::Execute(std::string_view command) {
+  // No code to echo: answer as to an unknown command 00h.
+  const uint8_t code = command.empty() ? 0 : static_cast<uint8_t>(command[0]);
+  std::string fields;
+  const uint8_t result = command.empty() ? kNotSupported : Run(code, command.substr(1), fields);
+  std::string answer{static_cast<char>(code), static_cast<char>(result)};
+  return answer + fields;
+}
+
+uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fields) {
+  const TCommandInfo* info = FindCommand(code);
+  if (info == nullptr) return kNotSupported;
+  if (parameters.size() < static_cast<size_t>(info->length)) return kIncorrectParameters;
+  state_.mechanism.Advance();
+
+  TRequest request(parameters);
+  if (info->password) {
+    const auto password = static_cast<uint32_t>(request.Int(4));
+    const auto it = state_.config.passwords.find(password);
+    if (it == state_.config.passwords.end()) return kInvalidPassword;
+    state_.operatorNumber = it->second;
+  }
+  if (info->printing) {
+    if (state_.mechanism.PaperOut()) return kNoReceiptPaper;
+    if (state_.mechanism.Submode() == kSubmodeAwaitingContinue) return kWaitingForContinuePrint;
+    if (state_.mechanism.Busy()) return kPreviousCommandPrinting;
+  }
+  try {
+    printserver::device::TBinStream answer;
+    info->handler(state_, request, answer);
+    fields = answer.GetData();
+    return kOk;
+  } catch (const ERefused& refusal) {
+    return refusal.Code();
+  } catch (const std::exception& error) {
+    common::Log().Error("frsim: command failed", error);
+    return kInternalError;
+  }
+}
+
+}  // namespace emulator

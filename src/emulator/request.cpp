@@ -1,0 +1,14 @@
+#include "emulator/request.h"
+
+#include "common/win1251.h"
+
+namespace emulator {
+
+std::string TRequest::Text(int count, int width) {
+  std::string bytes = stream_.ReadString(count);
+  if (width >= 0 && bytes.size() > static_cast<size_t>(width)) bytes.resize(width);
+  bytes.erase(bytes.find_last_not_of('\0') + 1);
+  return common::Win1251ToUtf8(bytes);
+}
+
+}  // namespace emulator
