@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 #include "common/clock.h"
@@ -12,35 +11,13 @@
 #include "printserver/link/local_connection.h"
 #include "printserver/link/serial_port.h"
 #include "support/scripted_printer.h"
+#include "replay_connection.h"
 
 namespace {
 
 using namespace printserver::device;
 using testing_support::Bytes;
-
-// A link that hands out prepared answer frames and keeps the frames it was given.
-class TReplayConnection final : public printserver::link::IPrinterConnection {
- public:
-  void Close() override {}
-  void Reserved2() override {}
-  void Disconnect() override {}
-  void Reserved4(int32_t) override {}
-  void Reserved5() override {}
-  void Connect(int32_t, int32_t) override {}
-  void Send(int32_t timeout, const std::string& frame, std::string& answer) override {
-    frames.push_back(frame);
-    timeouts.push_back(timeout);
-    if (answers.empty()) throw ECommunicationError("Not connected");
-    answer = answers.front();
-    answers.pop_front();
-  }
-  // Queues an answer frame around the given answer data.
-  void Answer(const std::string& data) { answers.push_back(TPrinterFrame::Encode(data)); }
-
-  std::deque<std::string> answers;
-  std::vector<std::string> frames;
-  std::vector<int32_t> timeouts;
-};
+using testing_support::TReplayConnection;
 
 // Short status answer data: echoed code, result, operator, flags word, mode, submode.
 std::string ShortStatus(uint8_t mode, uint8_t submode) {
