@@ -137,20 +137,23 @@ std::string TSession::Execute(const std::string& commands) {
 
 int TSession::RunCommand(int32_t timeoutMs, const std::string& frame, int previousCode,
                          std::string& answer) {
-  if (IsPrintingCommand(previousCode)) {
-    // The operator of the next command is the one who asks whether printing has ended.
-    const int32_t password = frame.size() >= 8
-                                 ? static_cast<int32_t>(device::BinToInt(frame, 4, 4))
-                                 : kDefaultPassword;
-    Device().SetPassword(password);
-    Device().WaitForPrintEnd();
-  }
+  if (IsPrintingCommand(previousCode)) WaitForPrintEnd(frame);
   int result = SendFrame(timeoutMs, frame, answer);
   while (result == kPrinterBusy) {
-    Device().WaitForPrintEnd();
+    WaitForPrintEnd(frame);
     result = SendFrame(timeoutMs, frame, answer);
   }
   return result;
+}
+
+void TSession::WaitForPrintEnd(const std::string& frame) {
+  // The operator of the command about to go out is the one who asks whether printing has ended;
+  // a printer refuses the status to any other password.
+  const int32_t password = frame.size() >= 8
+                               ? static_cast<int32_t>(device::BinToInt(frame, 4, 4))
+                               : kDefaultPassword;
+  Device().SetPassword(password);
+  Device().WaitForPrintEnd();
 }
 
 int TSession::SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer) {

@@ -56,6 +56,8 @@ class TSession {
   // Sends one record and returns the printer's error code (-1 when the answer has none).
   int RunCommand(int32_t timeoutMs, const std::string& frame, int previousCode,
                  std::string& answer);
+  // Polls the printer until it has printed, as the operator of the frame about to be sent.
+  void WaitForPrintEnd(const std::string& frame);
   int SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer);
   device::TFiscalPrinterDevice& Device();
   TPort& CurrentPort();

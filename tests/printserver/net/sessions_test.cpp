@@ -143,9 +143,9 @@ TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
   ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
 
   // 50h: still printing the previous command. The wait uses the short status (10h) as set,
-  // with the default password of a session that never sent one.
+  // asking as the operator of the refused command.
   std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
-  for (auto step : Exchange(Bytes("10 00 00 00 00"), Bytes("10 00 1E 00 00 02 00"))) steps.push_back(step);
+  for (auto step : Exchange(Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 00"))) steps.push_back(step);
   for (auto step : Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 00 1E"))) steps.push_back(step);
   printer.Run(steps);
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
@@ -160,7 +160,7 @@ TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
   auto client = fixture.Connect();
   ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
   std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
-  for (auto step : Exchange(Bytes("10 00 00 00 00"), Bytes("10 00 1E 00 00 02 01"))) steps.push_back(step);
+  for (auto step : Exchange(Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 01"))) steps.push_back(step);
   printer.Run(steps);
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
   EXPECT_EQ(reply.code, 292);
