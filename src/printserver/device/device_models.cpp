@@ -2,6 +2,7 @@
 #include "common/log_file.h"
 #include "printserver/device/bin_stream.h"
 #include "printserver/device/fiscal_printer_device.h"
+#include "printserver/device/model_fields.h"
 #include "printserver/device/text_format.h"
 
 namespace printserver::device {
@@ -10,51 +11,11 @@ namespace {
 
 constexpr uint8_t kGetDeviceMetrics = 0xFC;
 
-std::string Text(bool value) { return value ? "True" : "False"; }
-std::string Text(int64_t value) { return std::to_string(value); }
-std::string Text(const std::string& value) { return value; }
-
-// One debug line a field, in the field order of the model record.
-void LogModel(const TModelInfo& m) {
+// One debug line a field, between separators.
+void LogModel(const TModelInfo& model) {
   auto& log = common::Log();
-  auto line = [&log](const char* name, const auto& value) {
-    log.Debug(std::string("Model.") + name + ": " + Text(value));
-  };
   log.Debug(common::TLogFile::Separator());
-  line("ID", int64_t{m.ID});
-  line("Name", m.Name);
-  line("CapShortEcrStatus", m.CapShortEcrStatus);
-  line("CapCoverSensor", m.CapCoverSensor);
-  line("CapJrnPresent", m.CapJrnPresent);
-  line("CapJrnEmptySensor", m.CapJrnEmptySensor);
-  line("CapJrnNearEndSensor", m.CapJrnNearEndSensor);
-  line("CapRecPresent", m.CapRecPresent);
-  line("CapRecEmptySensor", m.CapRecEmptySensor);
-  line("CapRecNearEndSensor", m.CapRecNearEndSensor);
-  line("CapSlpFullSlip", m.CapSlpFullSlip);
-  line("CapSlpEmptySensor", m.CapSlpEmptySensor);
-  line("CapSlpFiscalDocument", m.CapSlpFiscalDocument);
-  line("CapSlpNearEndSensor", m.CapSlpNearEndSensor);
-  line("CapSlpPresent", m.CapSlpPresent);
-  line("CapSetHeader", m.CapSetHeader);
-  line("CapSetTrailer", m.CapSetTrailer);
-  line("CapRecLever", m.CapRecLever);
-  line("CapJrnLever", m.CapJrnLever);
-  line("CapFixedTrailer", m.CapFixedTrailer);
-  line("CapDisableTrailer", m.CapDisableTrailer);
-  line("DisableTrailerField", int64_t{m.DisableTrailerField});
-  line("NumHeaderLines", int64_t{m.NumHeaderLines});
-  line("NumTrailerLines", int64_t{m.NumTrailerLines});
-  line("StartHeaderLine", int64_t{m.StartHeaderLine});
-  line("StartTrailerLine", int64_t{m.StartTrailerLine});
-  line("BaudRates", m.BaudRates);
-  line("PrintWidth", int64_t{m.PrintWidth});
-  line("CutTypeField", int64_t{m.CutTypeField});
-  line("MaxGraphicsWidth", int64_t{m.MaxGraphicsWidth});
-  line("MaxGraphicsHeight", int64_t{m.MaxGraphicsHeight});
-  line("RecFormatEnabledField", int64_t{m.RecFormatEnabledField});
-  line("CapFullCut", m.CapFullCut);
-  line("CapPartialCut", m.CapPartialCut);
+  for (const auto& [name, value] : ModelFields(model)) log.Debug("Model." + name + ": " + value);
   log.Debug(common::TLogFile::Separator());
 }
 
