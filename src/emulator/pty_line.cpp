@@ -4,19 +4,19 @@ namespace emulator {
 
 std::string TPtyLine::Read(size_t max, int timeoutMs) {
   // When paced, bytes come in one at a time, each after its time on the line.
-  const std::string bytes = pty_.Read(pacer_.BaudRate() > 0 ? 1 : max, timeoutMs);
-  pacer_.Pace(bytes.size());
+  const std::string bytes = pty_.Read(receivePacer_.BaudRate() > 0 ? 1 : max, timeoutMs);
+  receivePacer_.Pace(bytes.size());
   return bytes;
 }
 
 void TPtyLine::Write(const std::string& bytes) {
-  if (pacer_.BaudRate() == 0) {
+  if (sendPacer_.BaudRate() == 0) {
     pty_.Write(bytes);
     return;
   }
   for (char byte : bytes) {
     pty_.Write(std::string(1, byte));
-    pacer_.Pace(1);
+    sendPacer_.Pace(1);
   }
 }
 

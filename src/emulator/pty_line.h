@@ -12,11 +12,15 @@ class TPtyLine final : public IByteLine {
   const std::string& Path() const override { return pty_.SlavePath(); }
   std::string Read(size_t max, int timeoutMs) override;
   void Write(const std::string& bytes) override;
-  void SetBaudRate(int baudRate) override { pacer_.SetBaudRate(baudRate); }
+  void SetBaudRate(int baudRate) override {
+    receivePacer_.SetBaudRate(baudRate);
+    sendPacer_.SetBaudRate(baudRate);
+  }
 
  private:
   platform::TPseudoTerminal pty_;
-  TLinePacer pacer_;
+  TLinePacer receivePacer_;
+  TLinePacer sendPacer_;
 };
 
 }  // namespace emulator

@@ -32,7 +32,7 @@ TSettingsTables::TSettingsTables() {
     SetText(kOperatorsTable, row, 1, "Оператор " + std::to_string(row));
   }
   SetText(kOperatorsTable, 29, 1, "Администратор");
-  SetText(kOperatorsTable, 30, 1, "Системный администратор");
+  SetText(kOperatorsTable, 30, 1, "Сист. администратор");
   SetText(kHeaderTable, 1, 1, "ФРСИМ");
   SetText(kHeaderTable, 2, 1, "ВИРТУАЛЬНЫЙ ФИСКАЛЬНЫЙ ПРИНТЕР");
 }

@@ -1,0 +1,209 @@
+// The control channel and the frsim program as a user runs them.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "command_bytes.h"
+#include "emulator/control_channel.h"
+#include "emulator/control_command.h"
+#include "emulator/frsim.h"
+#include "platform/port_map.h"
+#include "printserver/device/fiscal_printer_device.h"
+#include "printserver/link/local_connection.h"
+#include "printserver/link/serial_port.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace emulator_test;
+using printserver::device::TFiscalPrinterDevice;
+using printserver::link::ECommunicationError;
+
+constexpr int kPort = 58;
+
+// A host device on the given path.
+class Host {
+ public:
+  explicit Host(const std::string& path) {
+    platform::TPortMap::Instance().SetDevice(kPort, path);
+    link_->Connect(115200, 100);
+    device_.SetPassword(kAdmin);
+  }
+  ~Host() { platform::TPortMap::Instance().Clear(); }
+  TFiscalPrinterDevice& Device() { return device_; }
+
+ private:
+  printserver::link::TSerialPort port_{kPort};
+  std::shared_ptr<printserver::link::TLocalConnection> link_ =
+      std::make_shared<printserver::link::TLocalConnection>(port_);
+  TFiscalPrinterDevice device_{link_};
+};
+
+struct TControlCase {
+  const char* line;
+  const char* reply;
+  const char* exchangeError;  // what a Beep from the host meets afterwards; nullptr: success
+};
+
+class ControlChannelTest : public ::testing::TestWithParam<TControlCase> {};
+
+TEST_P(ControlChannelTest, CommandReachesThePrinter) {
+  const TControlCase& c = GetParam();
+  emulator::TFrsimOptions options;
+  options.lineTimeMs = 0;
+  emulator::TFrsim sim(options);
+  testing_support::TTempDir dir;
+  const std::string path = (dir.Path() / "fr.ctl").string();
+  emulator::TControlChannel channel(
+      path, [&sim](std::string_view line) { return emulator::RunControlCommand(sim, line); });
+  Host host(sim.Path());
+
+  EXPECT_EQ(emulator::SendControlCommand(path, c.line), c.reply);
+  try {
+    host.Device().ExecuteChecked(TCommand(0x17, kAdmin).Byte(2).Text("x"));
+    EXPECT_EQ(c.exchangeError, nullptr);
+  } catch (const std::exception& error) {
+    ASSERT_NE(c.exchangeError, nullptr) << error.what();
+    EXPECT_STREQ(error.what(), c.exchangeError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ControlChannelTest,
+    ::testing::Values(
+        TControlCase{"nak 3", "ok", "Not connected"}, TControlCase{"nak 2", "ok", nullptr},
+        TControlCase{"silent 3", "ok", "Not connected, MaxENQCount"},
+        TControlCase{"cut", "ok", "Device not connected"}, TControlCase{"bad-lrc", "ok", nullptr},
+        TControlCase{"paper-out", "ok", "No receipt paper"},
+        TControlCase{"paper-out-after 0", "ok", nullptr}, TControlCase{"baud 9600", "ok", nullptr},
+        TControlCase{"status", "mode 4 submode 0", nullptr},
+        TControlCase{"nak", "error: nak needs one number", nullptr},
+        TControlCase{"silent -1", "error: silent needs one number", nullptr},
+        TControlCase{"nak 2 3", "error: nak needs one number", nullptr},
+        TControlCase{"cut now", "error: cut takes no argument", nullptr},
+        TControlCase{"", "error: empty command", nullptr}));
+
+TEST(ControlCommandTest, PaperCommandsAndUnknownWords) {
+  emulator::TFrsim sim;
+  EXPECT_EQ(emulator::RunControlCommand(sim, "paper-out"), "ok");
+  EXPECT_EQ(emulator::RunControlCommand(sim, "status"), "mode 4 submode 1");
+  EXPECT_EQ(emulator::RunControlCommand(sim, "  paper-in \r"), "ok");
+  EXPECT_EQ(sim.Submode(), emulator::kSubmodeReady);
+  EXPECT_EQ(emulator::RunControlCommand(sim, "fly").rfind("error: unknown command fly", 0), 0u);
+}
+
+// A child process with its standard output on a pipe.
+class TProcess {
+ public:
+  explicit TProcess(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<char*> argv;
+    args.insert(args.begin(), FRSIM_PROGRAM);
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int error = posix_spawn(&pid_, FRSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+    if (error != 0) throw std::runtime_error("posix_spawn");
+  }
+  ~TProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+  }
+
+  // The next line of its output, or what came before the time ran out.
+  std::string ReadLine(int timeoutMs = 5000) {
+    std::string line;
+    char c;
+    pollfd p{out_, POLLIN, 0};
+    while (poll(&p, 1, timeoutMs) > 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Everything up to the end of its output.
+  std::string ReadAll(int timeoutMs = 5000) {
+    std::string all;
+    char chunk[256];
+    pollfd p{out_, POLLIN, 0};
+    for (ssize_t n; poll(&p, 1, timeoutMs) > 0 && (n = read(out_, chunk, sizeof chunk)) > 0;) {
+      all.append(chunk, static_cast<size_t>(n));
+    }
+    return all;
+  }
+  // The exit code, or -1 when it did not exit normally.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
+  testing_support::TTempDir dir;
+  const std::string link = (dir.Path() / "fr0").string();
+  const std::string tape = (dir.Path() / "tape.txt").string();
+  TProcess frsim({"--link", link, "--tape", tape, "--line-time", "0", "--name", "Тест"});
+  const std::string started = frsim.ReadLine();
+  EXPECT_EQ(started.rfind("frsim: listening on /dev/pts/", 0), 0u) << started;
+  EXPECT_NE(started.find("(link " + link + "), control " + link + ".ctl"), std::string::npos);
+  ASSERT_TRUE(fs::is_symlink(link));
+  {
+    Host host(link);
+    host.Device().ExecuteChecked(TCommand(0x17, kAdmin).Byte(2).Text("Привет"));
+    EXPECT_EQ(host.Device().ExecuteChecked(std::string(1, '\xFC')).substr(6),
+              common::Utf8ToWin1251("Тест"));
+  }
+  TProcess send({"--link", link, "--send", "status"});
+  EXPECT_EQ(send.ReadAll(), "mode 4 submode 0\n");
+  EXPECT_EQ(send.Wait(), 0);
+
+  frsim.Signal(SIGTERM);
+  EXPECT_EQ(frsim.Wait(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link + ".ctl")));
+  std::ifstream file(tape);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "Привет");
+}
+
+TEST(ProgramTest, HelpNamesEveryOption) {
+  TProcess help({"--help"});
+  const std::string text = help.ReadAll();
+  EXPECT_EQ(help.Wait(), 0);
+  for (const char* option : {"--link", "--device", "--tape", "--model", "--name", "--line-time",
+                             "--baud", "--password", "--control", "--send", "--log-dir"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(ProgramTest, RefusesABadPasswordOption) {
+  TProcess frsim({"--password", "12=99"});
+  EXPECT_EQ(frsim.Wait(), 1);
+}
+
+}  // namespace
