@@ -1,7 +1,11 @@
 #include "emulator/frsim.h"
 
+#include <cstdio>
+
+#include "common/log_file.h"
 #include "emulator/pty_line.h"
 #include "emulator/tty_line.h"
+#include "printserver/device/result_text.h"
 
 namespace emulator {
 
@@ -16,6 +20,14 @@ std::unique_ptr<IByteLine> OpenLine(const TFrsimOptions& options) {
   return line;
 }
 
+// "frsim: 80h -> 55h Receipt is closed. Command is invalid"
+void LogCommand(const std::string& answer) {
+  char line[32];
+  std::snprintf(line, sizeof line, "frsim: %.2Xh -> %.2Xh ", static_cast<uint8_t>(answer[0]),
+                static_cast<uint8_t>(answer[1]));
+  common::Log().Debug(line + printserver::device::GetResultText(static_cast<uint8_t>(answer[1])));
+}
+
 TPrinterConfig ConfigOf(const TFrsimOptions& options) {
   return {options.model, options.name, options.lineTimeMs, options.passwords};
 }
@@ -26,9 +38,11 @@ TFrsim::TFrsim(TFrsimOptions options)
     : line_(OpenLine(options)),
       printer_(ConfigOf(options), options.tapeFile),
       link_(*line_, faults_,
-            [this](std::string_view command) {
+            [this, log = options.log](std::string_view command) {
               std::scoped_lock lock(mutex_);
-              return printer_.Execute(command);
+              std::string answer = printer_.Execute(command);
+              if (log) LogCommand(answer);
+              return answer;
             },
             {options.interByteTimeoutMs, options.log}) {
   thread_ = std::jthread([this](std::stop_token stop) {

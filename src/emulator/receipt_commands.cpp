@@ -188,6 +188,7 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
   ++state.registers.counters[counter::kShiftReceipts + type];
   ++state.registers.counters[counter::kDocumentNumber];
   state.receiptType.reset();
+  state.receiptOperations = 0;
 
   std::vector<std::string> lines;
   if (discount > 0) {
@@ -210,6 +211,7 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
 void ReceiptCancel(TPrinterState& state, TRequest&, TBinStream& answer) {
   OpenReceiptType(state);
   state.receiptType.reset();
+  state.receiptOperations = 0;
   state.registers.ClearReceipt();
   ++state.registers.counters[counter::kShiftCancelled];
   ++state.registers.counters[counter::kDocumentNumber];

@@ -71,37 +71,49 @@ int main(int argc, char** argv) {
   std::vector<std::string> passwords;
   auto* link = app.add_option("--link", linkPath,
                               "Create a pseudo-terminal and make PATH a symbolic link to it "
-                              "(removed on exit)");
+                              "(removed on exit)")
+                   ->type_name("PATH");
   auto* device = app.add_option("--device", options.devicePath,
                                 "Serve this real tty (e.g. /dev/ttyUSB0) instead of a "
-                                "pseudo-terminal");
+                                "pseudo-terminal")
+                     ->type_name("TTY");
   link->excludes(device);
   app.add_option("--tape", options.tapeFile,
-                 "Append every line printed on the receipt station to FILE, as UTF-8 text");
+                 "Append every line printed on the receipt station to FILE, as UTF-8 text")
+      ->type_name("FILE");
   app.add_option("--model", options.model, "Model number reported by GetDeviceMetrics (FCh)")
+      ->type_name("N")
       ->capture_default_str()
       ->check(CLI::Range(0, 255));
   app.add_option("--name", options.name, "Device name reported by GetDeviceMetrics (FCh)")
+      ->type_name("TEXT")
       ->capture_default_str();
   app.add_option("--line-time", options.lineTimeMs, "Milliseconds to print one line (0: at once)")
+      ->type_name("MS")
       ->capture_default_str()
       ->check(CLI::Range(0, 10000));
   app.add_option("--baud", options.baudRate,
                  "Pseudo-terminal: pace the bytes like a line of this many bits per second "
                  "(0: no pacing). Real tty: set its speed (0: keep it)")
+      ->type_name("BAUD")
       ->capture_default_str()
       ->check(CLI::Range(0, 4000000));
   app.add_option("--password", passwords,
                  "Accept PASSWORD=OPERATOR as well (operator 1..30); may be repeated. By "
-                 "default operators 1-28, administrators 29 and 30, and 79 (as 30)");
+                 "default operators 1-28, administrators 29 and 30, and 79 (as 30)")
+      ->type_name("PASSWORD=OPERATOR");
   app.add_option("--control", controlPath,
                  "Unix socket for fault commands (default: the --link PATH with .ctl "
-                 "appended); see --send");
+                 "appended); see --send")
+      ->type_name("PATH");
   app.add_option("--send", send,
                  "Send one COMMAND to the running frsim at --control and print its reply: "
                  "paper-out, paper-in, paper-out-after N, nak N, bad-lrc, cut, silent N, "
-                 "baud B, status, help");
-  app.add_option("--log-dir", logDir, "Write a daily log with the byte traffic into DIR");
+                 "baud B, status, help")
+      ->type_name("COMMAND");
+  app.add_option("--log-dir", logDir,
+                 "Write a daily log with the byte traffic and the commands into DIR")
+      ->type_name("DIR");
   CLI11_PARSE(app, argc, argv);
 
   if (controlPath.empty() && !linkPath.empty()) controlPath = linkPath + ".ctl";
