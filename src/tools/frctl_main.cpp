@@ -56,8 +56,7 @@ TPrinterLink OpenLink(const TOptions& options) {
     const auto colon = options.server.rfind(':');
     if (colon == std::string::npos) throw std::runtime_error("--server needs HOST:PORT");
     link.connection = std::make_shared<printserver::client::TRemoteConnection>(
-        options.server.substr(0, colon), std::stoi(options.server.substr(colon + 1)),
-        options.com);
+        options.server.substr(0, colon), std::stoi(options.server.substr(colon + 1)), options.com);
   }
   return link;
 }
@@ -156,8 +155,7 @@ int main(int argc, char** argv) {
       device.WriteTableStr(address.table, address.row, address.field, value);
     } else if (model->parsed()) {
       device.UpdateModel();
-      std::fputs(tools::ModelReport(device.GetDeviceMetrics(), device.GetModel()).c_str(),
-                 stdout);
+      std::fputs(tools::ModelReport(device.GetDeviceMetrics(), device.GetModel()).c_str(), stdout);
     }
     device.Close();
   } catch (const std::exception& error) {

@@ -32,8 +32,7 @@ constexpr std::array<const char*, 16> kModes = {
     "fiscal slip document ready",
 };
 
-constexpr std::array<const char*, 4> kDocumentKinds = {"sale", "buy", "sale return",
-                                                       "buy return"};
+constexpr std::array<const char*, 4> kDocumentKinds = {"sale", "buy", "sale return", "buy return"};
 
 constexpr std::array<const char*, 6> kSubmodes = {
     "paper present",

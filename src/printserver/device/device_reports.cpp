@@ -107,8 +107,7 @@ int64_t TFiscalPrinterDevice::ReadRegisterSumA() {
 }
 
 int64_t TFiscalPrinterDevice::ReadRegisterSumB() {
-  return ReadCashRegister(64) + ReadCashRegister(67) - ReadCashRegister(65) -
-         ReadCashRegister(66);
+  return ReadCashRegister(64) + ReadCashRegister(67) - ReadCashRegister(65) - ReadCashRegister(66);
 }
 
 int64_t TFiscalPrinterDevice::ReadRegisterSumC() {
@@ -137,8 +136,8 @@ void TFiscalPrinterDevice::WriteSerial(int32_t serial) {
 }
 
 void TFiscalPrinterDevice::SetLongSerial(int64_t serial) {
-  common::Log().Debug(Printf("TFiscalPrinterDevice.SetLongSerial(%lld)",
-                             static_cast<long long>(serial)));
+  common::Log().Debug(
+      Printf("TFiscalPrinterDevice.SetLongSerial(%lld)", static_cast<long long>(serial)));
   TSetLongSerialCommand command;
   command.Serial = serial;
   RunCommand(command);

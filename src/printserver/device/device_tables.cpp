@@ -77,8 +77,7 @@ TPrinterFieldRec TFiscalPrinterDevice::ReadFieldStructure(int table, int field) 
 }
 
 std::string TFiscalPrinterDevice::ReadTableBin(int table, int row, int field) {
-  common::Log().Debug(
-      Printf("TFiscalPrinterDevice.ReadTableBin(%d,%d,%d)", table, row, field));
+  common::Log().Debug(Printf("TFiscalPrinterDevice.ReadTableBin(%d,%d,%d)", table, row, field));
   TReadTableCommand command;
   FillTableCommand(command, table, row, field);
   RunCommand(command);

@@ -38,8 +38,7 @@ std::vector<std::string> SplitAtLineBreaks(const std::string& text) {
 
 }  // namespace
 
-std::string TFiscalPrinterDevice::TextField(const std::string& text, int length,
-                                            int width) const {
+std::string TFiscalPrinterDevice::TextField(const std::string& text, int length, int width) const {
   return printserver::device::AlignTextTo(common::Utf8ToWin1251(text), length, width);
 }
 
@@ -93,8 +92,8 @@ void TFiscalPrinterDevice::PrintString(int stations, const std::string& text) {
 }
 
 void TFiscalPrinterDevice::PrintStringFont(int stations, int font, const std::string& text) {
-  common::Log().Debug(Printf("TFiscalPrinterDevice.PrintStringFont(%d,%d, \"%s\")", stations,
-                             font, text.c_str()));
+  common::Log().Debug(
+      Printf("TFiscalPrinterDevice.PrintStringFont(%d,%d, \"%s\")", stations, font, text.c_str()));
   TBinStream request = Request(0x2F);
   request.WriteByte(static_cast<uint8_t>(stations));
   request.WriteByte(static_cast<uint8_t>(font));

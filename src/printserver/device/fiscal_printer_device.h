@@ -173,8 +173,7 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   void PrintTaxReport() override;
   void PrintActnTotalizers() override;
   void InterruptReport() override;
-  void EJTotalsReport(int reportType, const TPrinterDate& first,
-                      const TPrinterDate& last) override;
+  void EJTotalsReport(int reportType, const TPrinterDate& first, const TPrinterDate& last) override;
   void EJTotalsReport(int reportType, int firstDay, int lastDay) override;
   std::string ReportOnDateRange(int reportType, const TPrinterDate& first,
                                 const TPrinterDate& last) override;

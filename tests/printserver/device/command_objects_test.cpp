@@ -6,9 +6,9 @@
 #include "printserver/device/fiscal_printer_device.h"
 #include "printserver/device/port_codes.h"
 #include "printserver/device/printer_command.h"
+#include "replay_connection.h"
 #include "support/scripted_printer.h"
 #include "support/temp_dir.h"
-#include "replay_connection.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ TEST(PortCodes, TimeoutCodes) {
     int32_t ms;
     int code;
   } cases[] = {
-      {0, 0},       {100, 100},   {150, 150},   {151, 150},     {225, 151},    {375, 151},
-      {1000, 156},  {15000, 249}, {15001, 249}, {30000, 250},   {105000, 255}, {105001, 255},
-      {200000, 255}, {-1, 255},
+      {0, 0},        {100, 100},    {150, 150},    {151, 150},   {225, 151},
+      {375, 151},    {1000, 156},   {15000, 249},  {15001, 249}, {30000, 250},
+      {105000, 255}, {105001, 255}, {200000, 255}, {-1, 255},
   };
   for (const auto& c : cases) EXPECT_EQ(TimeoutToCode(c.ms), c.code) << c.ms;
   EXPECT_EQ(CodeToTimeout(100), 100);

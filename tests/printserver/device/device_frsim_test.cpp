@@ -81,7 +81,7 @@ TEST_F(DeviceFrsimTest, RegisterSumsFollowAReceipt) {
   device_.ReceiptClose({5000, 0, 0, 0, 0, 0, 0, 0, 0, ""});
   EXPECT_EQ(device_.ReadRegisterSumC(), 3700);  // the shift's sales over all departments
   EXPECT_EQ(device_.ReadRegisterSumC(), sim_.CashRegister(121) + sim_.CashRegister(129));
-  EXPECT_EQ(device_.ReadRegisterSumE(), 0);     // no returns
+  EXPECT_EQ(device_.ReadRegisterSumE(), 0);  // no returns
   device_.CashIn(10000);
   EXPECT_EQ(device_.ReadCashRegister(242), 10000);
 }

@@ -8,9 +8,9 @@
 #include "printserver/device/printer_models.h"
 #include "printserver/device/status_command.h"
 #include "printserver/device/xml_model_format.h"
+#include "replay_connection.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
-#include "replay_connection.h"
 
 namespace {
 
@@ -18,14 +18,38 @@ using namespace printserver::device;
 using testing_support::Bytes;
 using testing_support::TReplayConnection;
 
-const char* const kFieldNames[] = {
-    "ID", "Name", "CapShortEcrStatus", "CapCoverSensor", "CapJrnPresent", "CapJrnEmptySensor",
-    "CapJrnNearEndSensor", "CapRecPresent", "CapRecEmptySensor", "CapRecNearEndSensor",
-    "CapSlpFullSlip", "CapSlpEmptySensor", "CapSlpFiscalDocument", "CapSlpNearEndSensor",
-    "CapSlpPresent", "CapSetHeader", "CapSetTrailer", "CapRecLever", "CapJrnLever",
-    "CapFixedTrailer", "CapDisableTrailer", "DisableTrailerField", "NumHeaderLines",
-    "NumTrailerLines", "StartHeaderLine", "StartTrailerLine", "BaudRates", "PrintWidth",
-    "CutTypeField", "MaxGraphicsWidth", "MaxGraphicsHeight", "RecFormatEnabledField"};
+const char* const kFieldNames[] = {"ID",
+                                   "Name",
+                                   "CapShortEcrStatus",
+                                   "CapCoverSensor",
+                                   "CapJrnPresent",
+                                   "CapJrnEmptySensor",
+                                   "CapJrnNearEndSensor",
+                                   "CapRecPresent",
+                                   "CapRecEmptySensor",
+                                   "CapRecNearEndSensor",
+                                   "CapSlpFullSlip",
+                                   "CapSlpEmptySensor",
+                                   "CapSlpFiscalDocument",
+                                   "CapSlpNearEndSensor",
+                                   "CapSlpPresent",
+                                   "CapSetHeader",
+                                   "CapSetTrailer",
+                                   "CapRecLever",
+                                   "CapJrnLever",
+                                   "CapFixedTrailer",
+                                   "CapDisableTrailer",
+                                   "DisableTrailerField",
+                                   "NumHeaderLines",
+                                   "NumTrailerLines",
+                                   "StartHeaderLine",
+                                   "StartTrailerLine",
+                                   "BaudRates",
+                                   "PrintWidth",
+                                   "CutTypeField",
+                                   "MaxGraphicsWidth",
+                                   "MaxGraphicsHeight",
+                                   "RecFormatEnabledField"};
 
 // One model element with every field; fields not given are "1" (numbers and flags alike).
 std::string ModelXml(std::map<std::string, std::string> values) {
@@ -42,8 +66,7 @@ class ModelsTest : public ::testing::Test {
  protected:
   std::filesystem::path Write(const std::string& models) {
     const auto path = log_.Dir().Path() / "Models.xml";
-    std::ofstream(path) << "<?xml version=\"1.0\"?><Root><Models>" << models
-                        << "</Models></Root>";
+    std::ofstream(path) << "<?xml version=\"1.0\"?><Root><Models>" << models << "</Models></Root>";
     return path;
   }
   std::vector<int32_t> IDs(const TPrinterModels& models) const {
@@ -77,12 +100,14 @@ TEST_F(ModelsTest, FileModelOverridesTheBuiltInOfItsID) {
 }
 
 TEST_F(ModelsTest, BadModelIsSkippedAndTheNextRead) {
-  const auto path = Write(ModelXml({{"ID", "10"}, {"NumHeaderLines", "four"}}) +
-                          ModelXml({{"ID", "11"}, {"CapCoverSensor", "false"},
-                                    {"CapJrnPresent", "0"}, {"CutTypeField", "300"}}) +
-                          ModelXml({{"ID", "12"}, {"CapCoverSensor", "false"},
-                                    {"CapJrnPresent", "0"}}) +
-                          "<!-- a comment is no model -->");
+  const auto path =
+      Write(ModelXml({{"ID", "10"}, {"NumHeaderLines", "four"}}) +
+            ModelXml({{"ID", "11"},
+                      {"CapCoverSensor", "false"},
+                      {"CapJrnPresent", "0"},
+                      {"CutTypeField", "300"}}) +
+            ModelXml({{"ID", "12"}, {"CapCoverSensor", "false"}, {"CapJrnPresent", "0"}}) +
+            "<!-- a comment is no model -->");
   TPrinterModels models;
   TXmlModelFormat().LoadModels(path, models);
   EXPECT_EQ(IDs(models), (std::vector<int32_t>{12, -1, 0, 4, 7, 250, 252}));

@@ -4,9 +4,9 @@
 
 #include "printserver/device/byte_utils.h"
 #include "printserver/device/fiscal_printer_device.h"
+#include "replay_connection.h"
 #include "support/scripted_printer.h"
 #include "support/temp_dir.h"
-#include "replay_connection.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST(FieldValues, Errors) {
   EXPECT_EQ(message([&] { FieldValueToInt(invalid, "ab"); }), "Invalid field type");
   EXPECT_EQ(message([&] { FieldValueToStr(invalid, "ab"); }), "Invalid field type");
   EXPECT_EQ(message([&] { EncodeFieldValue(invalid, "1"); }), "Invalid field type");
-  EXPECT_EQ(message([&] { EncodeFieldValue(integer, "12x"); }), "'12x' is not a valid integer value");
+  EXPECT_EQ(message([&] { EncodeFieldValue(integer, "12x"); }),
+            "'12x' is not a valid integer value");
   EXPECT_EQ(message([&] { EncodeFieldValue(integer, ""); }), "'' is not a valid integer value");
 }
 

@@ -10,10 +10,10 @@
 #include "printserver/device/printer_frame.h"
 #include "printserver/link/local_connection.h"
 #include "printserver/link/serial_port.h"
+#include "replay_connection.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
 #include "support/temp_dir.h"
-#include "replay_connection.h"
 
 namespace {
 
@@ -79,14 +79,25 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
 
   const std::vector<TLayout> table = {
       // Texts: Windows-1251, cut to the print width, zero-padded; an empty line is one blank.
-      {"PrintString empty", [](auto& d) { d.PrintString(2, ""); return std::string(); },
+      {"PrintString empty",
+       [](auto& d) {
+         d.PrintString(2, "");
+         return std::string();
+       },
        Bytes("17") + kPw + Bytes("02 20") + Zeros(39), none, none,
        "TFiscalPrinterDevice.PrintString(2,'')"},
-      {"PrintString Russian", [](auto& d) { d.PrintString(2, "Привет"); return std::string(); },
+      {"PrintString Russian",
+       [](auto& d) {
+         d.PrintString(2, "Привет");
+         return std::string();
+       },
        Bytes("17") + kPw + Bytes("02 CF F0 E8 E2 E5 F2") + Zeros(34), none, none,
        "TFiscalPrinterDevice.PrintString(2,'Привет')"},
       {"PrintStringFont cut to 40",
-       [](auto& d) { d.PrintStringFont(1, 3, Repeat('A', 45)); return std::string(); },
+       [](auto& d) {
+         d.PrintStringFont(1, 3, Repeat('A', 45));
+         return std::string();
+       },
        Bytes("2F") + kPw + Bytes("01 03") + Repeat('A', 40), none, none,
        "TFiscalPrinterDevice.PrintStringFont(1,3, \"" + Repeat('A', 45) + "\")"},
       {"PrintBoldString t20",
@@ -94,7 +105,10 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        Bytes("12") + kPw + Bytes("02") + Repeat('B', 20), Bytes("01 02 03 04 07"), "7",
        "TFiscalPrinterDevice.PrintBoldString(2,'" + Repeat('B', 25) + "')"},
       {"PrintDocHeader t30",
-       [](auto& d) { d.PrintDocHeader("Doc", 258); return std::string(); },
+       [](auto& d) {
+         d.PrintDocHeader("Doc", 258);
+         return std::string();
+       },
        Bytes("18") + kPw + "Doc" + Zeros(27) + Bytes("02 01"), none, none,
        "TFiscalPrinterDevice.PrintDocHeader('Doc', 258)"},
       // Receipt records.
@@ -111,11 +125,15 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        [&](auto& d) { return std::to_string(d.ReceiptDiscount(discount)); },
        Bytes("86") + kPw + Bytes("F4 01 00 00 00 01 00 00 00") + "Off" + Zeros(37), Bytes("00"),
        "0", "TFiscalPrinterDevice.ReceiptDiscount"},
-      {"CashIn i5", [](auto& d) { d.CashIn(12345678901); return std::string(); },
+      {"CashIn i5",
+       [](auto& d) {
+         d.CashIn(12345678901);
+         return std::string();
+       },
        Bytes("50") + kPw + Bytes("35 1C DC DF 02"), Bytes("01 02 00"), none,
        "TFiscalPrinterDevice.CashIn(12345678901)"},
-      {"GetSubtotal", [](auto& d) { return std::to_string(d.GetSubtotal()); },
-       Bytes("89") + kPw, Bytes("1E 10 27 00 00 00"), "10000", "TFiscalPrinterDevice.GetSubtotal"},
+      {"GetSubtotal", [](auto& d) { return std::to_string(d.GetSubtotal()); }, Bytes("89") + kPw,
+       Bytes("1E 10 27 00 00 00"), "10000", "TFiscalPrinterDevice.GetSubtotal"},
       // Opaque slip blocks go out as they are.
       {"SlipDiscount",
        [&](auto& d) { return std::to_string(d.SlipDiscount(slipBlock, slipDiscount)); },
@@ -126,32 +144,65 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        Bytes("70") + kPw + docBlock, Bytes("AA BB CC DD"), "AA BB CC",
        "TFiscalPrinterDevice.OpenSlipDoc"},
       // Dates and times.
-      {"SetDate", [](auto& d) { d.SetDate({31, 12, 2025}); return std::string(); },
+      {"SetDate",
+       [](auto& d) {
+         d.SetDate({31, 12, 2025});
+         return std::string();
+       },
        Bytes("22") + kPw + Bytes("1F 0C 19"), none, none,
        "TFiscalPrinterDevice.SetDate(31.12.2025)"},
-      {"SetTime", [](auto& d) { d.SetTime({9, 5, 7}); return std::string(); },
+      {"SetTime",
+       [](auto& d) {
+         d.SetTime({9, 5, 7});
+         return std::string();
+       },
        Bytes("21") + kPw + Bytes("09 05 07"), none, none, "TFiscalPrinterDevice.SetTime(09:05:07)"},
-      {"ConfirmDate", [](auto& d) { d.ConfirmDate({1, 2, 2030}); return std::string(); },
+      {"ConfirmDate",
+       [](auto& d) {
+         d.ConfirmDate({1, 2, 2030});
+         return std::string();
+       },
        Bytes("23") + kPw + Bytes("01 02 1E"), none, none,
        "TFiscalPrinterDevice.ConfirmDate(01.02.2030)"},
       {"ReportOnDateRange by dates",
-       [](auto& d) { return StrToHex(d.ReportOnDateRange(1, {1, 1, 2024}, {31, 1, 2024})); },
+       [](auto& d) {
+         return StrToHex(d.ReportOnDateRange(1, {1, 1, 2024}, {31, 1, 2024}));
+       },
        Bytes("66") + kPw + Bytes("01 01 01 18 1F 01 18"), Bytes("00 01 02 03 04 05 06 07 08 09 0A"),
        "00 01 02 03 04 05 06 07 08 09",
        "TFiscalPrinterDevice.ReportOnDateRange(1,01.01.2024,31.01.2024)"},
       {"EJTotalsReport by numbers",
-       [](auto& d) { d.EJTotalsReport(0, 1, 300); return std::string(); },
+       [](auto& d) {
+         d.EJTotalsReport(0, 1, 300);
+         return std::string();
+       },
        Bytes("A3") + kPw + Bytes("00 01 00 2C 01"), none, none,
        "TFiscalPrinterDevice.EJTotalsReport(0,1,300)"},
       // No password, or zeros in its place.
-      {"WriteSerial", [](auto& d) { d.WriteSerial(123456); return std::string(); },
+      {"WriteSerial",
+       [](auto& d) {
+         d.WriteSerial(123456);
+         return std::string();
+       },
        Bytes("60 00 00 00 00 40 E2 01 00"), none, none, "TFiscalPrinterDevice.WriteSerial(123456)"},
-      {"SetLongSerial", [](auto& d) { d.SetLongSerial(99999999999999); return std::string(); },
+      {"SetLongSerial",
+       [](auto& d) {
+         d.SetLongSerial(99999999999999);
+         return std::string();
+       },
        Bytes("0E 00 00 00 00 FF 3F 7A 10 F3 5A 00"), none, none,
        "TFiscalPrinterDevice.SetLongSerial(99999999999999)"},
-      {"ResetFiscalMemory", [](auto& d) { d.ResetFiscalMemory(); return std::string(); },
+      {"ResetFiscalMemory",
+       [](auto& d) {
+         d.ResetFiscalMemory();
+         return std::string();
+       },
        Bytes("16"), none, none, "TFiscalPrinterDevice.ResetFiscalMemory"},
-      {"InitFiscalMemory", [](auto& d) { d.InitFiscalMemory(); return std::string(); },
+      {"InitFiscalMemory",
+       [](auto& d) {
+         d.InitFiscalMemory();
+         return std::string();
+       },
        Bytes("61"), none, none, "TFiscalPrinterDevice.InitFiscalMemory"},
       {"GetDeviceMetrics",
        [](auto& d) {
@@ -161,11 +212,18 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        Bytes("FC"), Bytes("01 02 03 04 05 06 D4 D0"), "1 5 ФР",
        "TFiscalPrinterDevice.GetDeviceMetrics"},
       // Port codes.
-      {"SetPortParams", [](auto& d) { d.SetPortParams(0, 115200, 1000); return std::string(); },
+      {"SetPortParams",
+       [](auto& d) {
+         d.SetPortParams(0, 115200, 1000);
+         return std::string();
+       },
        Bytes("14") + kPw + Bytes("00 06 9C"), none, none,
        "TFiscalPrinterDevice.SetPortParams(0,115200,1000)"},
       {"SetPortParams clamps a long time-out",
-       [](auto& d) { d.SetPortParams(1, 9600, 200000); return std::string(); },
+       [](auto& d) {
+         d.SetPortParams(1, 9600, 200000);
+         return std::string();
+       },
        Bytes("14") + kPw + Bytes("01 02 FF"), none, none,
        "TFiscalPrinterDevice.SetPortParams(1,9600,200000)"},
       {"GetPortParams",
@@ -187,8 +245,7 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
       {"ReadCashRegister", [](auto& d) { return std::to_string(d.ReadCashRegister(121)); },
        Bytes("1A") + kPw + Bytes("79"), Bytes("1E 40 42 0F 00 00 00"), "1000000",
        "TFiscalPrinterDevice.ReadCashRegister(121)"},
-      {"ReadOperatingRegister",
-       [](auto& d) { return std::to_string(d.ReadOperatingRegister(5)); },
+      {"ReadOperatingRegister", [](auto& d) { return std::to_string(d.ReadOperatingRegister(5)); },
        Bytes("1B") + kPw + Bytes("05"), Bytes("1E 10 27"), "10000",
        "TFiscalPrinterDevice.ReadOperatingRegister(5)"},
       {"ReadFiscInfo",
@@ -202,7 +259,10 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        "TFiscalPrinterDevice.ReadFiscInfo((1)"},
       // Tables through the command objects.
       {"DoWriteTable",
-       [](auto& d) { d.DoWriteTable(1, 258, 3, Bytes("01 02")); return std::string(); },
+       [](auto& d) {
+         d.DoWriteTable(1, 258, 3, Bytes("01 02"));
+         return std::string();
+       },
        Bytes("1E") + kPw + Bytes("01 02 01 03 01 02"), none, none,
        "TFiscalPrinterDevice.DoWriteTable(1,258,3,0102)"},
       {"ReadTableBin", [](auto& d) { return StrToHex(d.ReadTableBin(2, 1, 1)); },
@@ -217,11 +277,23 @@ TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
        Bytes("02") + kPw, Zeros(32) + Bytes("02 01 03"), "32 258 3",
        "TFiscalPrinterDevice.GetDumpBlock"},
       // Small ones.
-      {"FeedPaper", [](auto& d) { d.FeedPaper(2, 5); return std::string(); },
+      {"FeedPaper",
+       [](auto& d) {
+         d.FeedPaper(2, 5);
+         return std::string();
+       },
        Bytes("29") + kPw + Bytes("02 05"), none, none, "TFiscalPrinterDevice.FeedPaper(2,5)"},
-      {"PartialCut", [](auto& d) { d.PartialCut(); return std::string(); },
+      {"PartialCut",
+       [](auto& d) {
+         d.PartialCut();
+         return std::string();
+       },
        Bytes("25") + kPw + Bytes("01"), none, none, "TFiscalPrinterDevice.CutPaper(1)"},
-      {"PrintZReport", [](auto& d) { d.PrintZReport(); return std::string(); },
+      {"PrintZReport",
+       [](auto& d) {
+         d.PrintZReport();
+         return std::string();
+       },
        Bytes("41") + kPw, none, none, "TFiscalPrinterDevice.PrintZReport"},
       {"PrintGraphics2", [](auto& d) { return std::to_string(d.PrintGraphics2(1, 300)); },
        Bytes("C3") + kPw + Bytes("01 00 2C 01"), Bytes("04"), "4",
@@ -237,7 +309,11 @@ TEST_F(RequestLayoutTest, TextFieldsFollowTheDetectedPrintWidth) {
   ASSERT_EQ(device_.PrintWidth(), 36);
   const std::string none;
   RunTable({
-      {"PrintString", [](auto& d) { d.PrintString(2, Repeat('X', 40)); return std::string(); },
+      {"PrintString",
+       [](auto& d) {
+         d.PrintString(2, Repeat('X', 40));
+         return std::string();
+       },
        Bytes("17") + kPw + Bytes("02") + Repeat('X', 36) + Zeros(4), none, none,
        "TFiscalPrinterDevice.PrintString(2,'" + Repeat('X', 40) + "')"},
       {"PrintBoldString", [](auto& d) { return std::to_string(d.PrintBoldString(2, "B")); },
@@ -342,8 +418,7 @@ TEST(RequestLayoutOverTheLine, SaleThroughAPseudoTerminal) {
   device.Connect(115200, 100);
   device.SetPassword(1);
   const std::string request = TPrinterFrame::Encode(
-      Bytes("80 01 00 00 00 E8 03 00 00 00 64 00 00 00 00 02 00 00 00 00 D5 EB E5 E1") +
-      Zeros(36));
+      Bytes("80 01 00 00 00 E8 03 00 00 00 64 00 00 00 00 02 00 00 00 00 D5 EB E5 E1") + Zeros(36));
   printer.Run({{Bytes("05"), Bytes("15")},
                {request, Bytes("06") + TPrinterFrame::Encode(Bytes("80 00 01"))},
                {Bytes("06"), ""}});

@@ -5,9 +5,9 @@
 #include "common/win1251.h"
 #include "printserver/device/fiscal_printer_device.h"
 #include "printserver/device/text_format.h"
+#include "replay_connection.h"
 #include "support/scripted_printer.h"
 #include "support/temp_dir.h"
-#include "replay_connection.h"
 
 namespace {
 
