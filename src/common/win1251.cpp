@@ -7,11 +7,13 @@ namespace common {
 
 namespace {
 
-// Unicode code points of the bytes 80h..BFh; C0h..FFh are U+0410..U+044F. 0 marks the unused 98h.
+// Unicode code points of the bytes 80h..BFh; C0h..FFh are U+0410..U+044F.
+// 98h has no character.
+constexpr char16_t kUnused = 0xFFFF;
 constexpr std::array<char16_t, 64> kUpperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
     0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x2013, 0x2014, kUnused, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
     0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
     0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
     0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
@@ -26,7 +28,7 @@ char EncodeCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<char>(cp);
   if (cp >= 0x0410 && cp <= 0x044F) return static_cast<char>(0xC0 + (cp - 0x0410));
   for (size_t i = 0; i < kUpperHalf.size(); ++i) {
-    if (kUpperHalf[i] != 0 && kUpperHalf[i] == cp) return static_cast<char>(0x80 + i);
+    if (kUpperHalf[i] != kUnused && kUpperHalf[i] == cp) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
@@ -90,7 +92,7 @@ std::string Win1251ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size() * 2);
   for (char c : bytes) {
     const char32_t cp = DecodeByte(static_cast<unsigned char>(c));
-    AppendUtf8(out, cp == 0 ? U'?' : cp);
+    AppendUtf8(out, cp == kUnused ? U'?' : cp);
   }
   return out;
 }

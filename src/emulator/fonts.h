@@ -6,17 +6,18 @@
 namespace emulator {
 
 struct TFont {
-  uint16_t widthDots;
-  uint8_t charWidth;
+  uint8_t charWidth;  // dots
   uint8_t charHeight;
 };
 
-// The fonts 1 to 3: normal (40 characters a line), double width (20) and condensed (60).
-inline constexpr std::array<TFont, 3> kFonts = {{{480, 12, 24}, {480, 24, 24}, {480, 8, 16}}};
+// The fonts 1 to 3: normal, double width and condensed.
+inline constexpr std::array<TFont, 3> kFonts = {{{12, 24}, {24, 24}, {8, 16}}};
+inline constexpr int kNormalCharWidth = kFonts[0].charWidth;
 
 inline bool IsFont(uint8_t font) { return font >= 1 && font <= kFonts.size(); }
-inline int FontLineWidth(uint8_t font) {
-  return kFonts[font - 1].widthDots / kFonts[font - 1].charWidth;
+// Characters a line of the font holds on paper that takes lineWidth normal characters.
+inline int FontLineWidth(int lineWidth, uint8_t font) {
+  return lineWidth * kNormalCharWidth / kFonts[font - 1].charWidth;
 }
 
 }  // namespace emulator

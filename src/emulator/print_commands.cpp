@@ -23,19 +23,19 @@ void PrintTextLine(TPrinterState& state, uint8_t flags, const std::string& line,
 
 void PrintString(TPrinterState& state, TRequest& request, TBinStream& answer) {
   const uint8_t flags = request.Byte();
-  PrintTextLine(state, flags, request.Text(40, FontLineWidth(1)), answer);
+  PrintTextLine(state, flags, request.Text(40, FontLineWidth(state.lineWidth, 1)), answer);
 }
 
 void PrintBoldString(TPrinterState& state, TRequest& request, TBinStream& answer) {
   const uint8_t flags = request.Byte();
-  PrintTextLine(state, flags, request.Text(20, FontLineWidth(2)), answer);
+  PrintTextLine(state, flags, request.Text(20, FontLineWidth(state.lineWidth, 2)), answer);
 }
 
 void PrintStringFont(TPrinterState& state, TRequest& request, TBinStream& answer) {
   const uint8_t flags = request.Byte();
   const uint8_t font = request.Byte();
   Require(IsFont(font), kIncorrectParameters);
-  PrintTextLine(state, flags, request.Text(40, FontLineWidth(font)), answer);
+  PrintTextLine(state, flags, request.Text(40, FontLineWidth(state.lineWidth, font)), answer);
 }
 
 void FeedPaper(TPrinterState& state, TRequest& request, TBinStream& answer) {

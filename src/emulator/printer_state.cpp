@@ -1,5 +1,7 @@
 #include "emulator/printer_state.h"
 
+#include "printserver/device/printer_models.h"
+
 namespace emulator {
 
 std::map<uint32_t, uint8_t> DefaultPasswords() {
@@ -7,6 +9,14 @@ std::map<uint32_t, uint8_t> DefaultPasswords() {
   for (uint8_t number = 1; number <= kSystemAdministrator; ++number) passwords[number] = number;
   passwords[79] = kSystemAdministrator;
   return passwords;
+}
+
+int ModelLineWidth(int model) {
+  constexpr int kDefaultLineWidth = 40;
+  for (const auto& info : printserver::device::BuiltInModels()) {
+    if (info.ID == model && info.PrintWidth > 0) return info.PrintWidth;
+  }
+  return kDefaultLineWidth;
 }
 
 uint8_t TPrinterState::Mode() const {

@@ -25,6 +25,9 @@ inline constexpr uint8_t kSystemAdministrator = 30;
 // password the suite's own clients use by default, as the system administrator.
 std::map<uint32_t, uint8_t> DefaultPasswords();
 
+// The paper of a known model is as wide as the model prints; any other takes 40 characters.
+int ModelLineWidth(int model);
+
 struct TPrinterConfig {
   int model = 7;
   std::string name = "frsim";  // UTF-8; GetDeviceMetrics sends it in Windows-1251
@@ -35,7 +38,9 @@ struct TPrinterConfig {
 // Everything the command handlers read and change. Not thread-safe.
 struct TPrinterState {
   TPrinterState(TPrinterConfig config, TPaperTape& tape)
-      : config(std::move(config)), mechanism(tape, this->config.lineTimeMs) {}
+      : config(std::move(config)),
+        lineWidth(ModelLineWidth(this->config.model)),
+        mechanism(tape, this->config.lineTimeMs) {}
 
   uint8_t Mode() const;
   // Prints lines; with a long report the printer stays in its report mode until they are out.
@@ -46,6 +51,7 @@ struct TPrinterState {
   std::vector<std::string> DocumentEnd() const;
 
   TPrinterConfig config;
+  int lineWidth;  // characters of the normal font on one line of the paper
   TPrintMechanism mechanism;
   TRegisters registers;
   TSettingsTables tables;

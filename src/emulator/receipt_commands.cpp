@@ -30,10 +30,10 @@ struct TItem {
   int64_t amount = 0;
 };
 
-TItem ReadItem(TRequest& request) {
+TItem ReadItem(TRequest& request, int width) {
   TItem item{request.Int(5), request.Int(5), request.Byte(), {}};
   request.Raw(4);  // taxes are printed by real firmware only
-  item.text = request.Text(40, kLineWidth);
+  item.text = request.Text(40, width);
   Require(item.quantity > 0, kIncorrectParameters);
   Require(item.department >= 1 && item.department <= kDepartments, kDepartmentOutOfRange);
   // price * quantity / 1000 without overflow: whole units first, then the thousandths.
@@ -44,11 +44,11 @@ TItem ReadItem(TRequest& request) {
   return item;
 }
 
-std::vector<std::string> ItemLines(const TItem& item) {
+std::vector<std::string> ItemLines(const TItem& item, int width) {
   std::vector<std::string> lines;
   if (!item.text.empty()) lines.push_back(item.text);
   lines.push_back(FormatLine(FormatQuantity(item.quantity) + " X " + FormatAmount(item.price),
-                             "=" + FormatAmount(item.amount)));
+                             "=" + FormatAmount(item.amount), width));
   return lines;
 }
 
@@ -56,12 +56,12 @@ std::vector<std::string> ItemLines(const TItem& item) {
 void Register(TPrinterState& state, TRequest& request, TBinStream& answer, uint8_t type) {
   const uint8_t receiptType = OpenReceiptType(state);
   Require(receiptType == type, kInvalidInReceiptOfThisType);
-  const TItem item = ReadItem(request);
+  const TItem item = ReadItem(request, state.lineWidth);
   Require(state.registers.ReceiptTotal(type) + item.amount <= kMaxSum, kReceiptSumOverflow);
   state.registers.cash[DepartmentRegister(cash::kReceiptSales, item.department, type)] +=
       item.amount;
   ++state.receiptOperations;
-  state.Print(ItemLines(item));
+  state.Print(ItemLines(item, state.lineWidth));
   answer.WriteByte(state.operatorNumber);
 }
 
@@ -70,7 +70,7 @@ void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool di
   const uint8_t type = OpenReceiptType(state);
   const int64_t amount = request.Int(5);
   request.Raw(4);
-  const std::string text = request.Text(40, kLineWidth);
+  const std::string text = request.Text(40, state.lineWidth);
   const int64_t total = state.registers.ReceiptTotal(type);
   if (discount) {
     Require(amount <= total, kDiscountLargerThanReceipt);
@@ -82,7 +82,7 @@ void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool di
   ++state.receiptOperations;
   std::vector<std::string> lines;
   if (!text.empty()) lines.push_back(text);
-  lines.push_back(FormatLine(discount ? "СКИДКА" : "НАДБАВКА", "=" + FormatAmount(amount)));
+  lines.push_back(FormatLine(discount ? "СКИДКА" : "НАДБАВКА", "=" + FormatAmount(amount), state.lineWidth));
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
 }
@@ -96,12 +96,12 @@ void OpenReceipt(TPrinterState& state, TRequest& request, TBinStream& answer) {
   std::vector<std::string> lines;
   for (uint16_t row = 1; row <= state.tables.Table(kHeaderTable)->rows; ++row) {
     const std::string text = state.tables.TextValue(kHeaderTable, row, 1);
-    if (!text.empty()) lines.push_back(CenterLine(text));
+    if (!text.empty()) lines.push_back(CenterLine(text, state.lineWidth));
   }
   lines.push_back(
       FormatLine(state.tables.TextValue(kOperatorsTable, state.operatorNumber, 1),
-                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1)));
-  lines.push_back(CenterLine(kReceiptTitles[type]));
+                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1), state.lineWidth));
+  lines.push_back(CenterLine(kReceiptTitles[type], state.lineWidth));
   state.shiftOpen = true;  // the first receipt of a shift opens it
   state.receiptType = type;
   state.receiptOperations = 0;
@@ -128,7 +128,7 @@ void ReturnBuy(TPrinterState& state, TRequest& request, TBinStream& answer) {
 
 void Storno(TPrinterState& state, TRequest& request, TBinStream& answer) {
   const uint8_t type = OpenReceiptType(state);
-  const TItem item = ReadItem(request);
+  const TItem item = ReadItem(request, state.lineWidth);
   int64_t& departmentSum =
       state.registers.cash[DepartmentRegister(cash::kReceiptSales, item.department, type)];
   Require(departmentSum >= item.amount, kDepartmentSumLessThanVoid);
@@ -137,7 +137,7 @@ void Storno(TPrinterState& state, TRequest& request, TBinStream& answer) {
   departmentSum -= item.amount;
   ++state.receiptOperations;
   std::vector<std::string> lines{"СТОРНО"};
-  for (auto& line : ItemLines(item)) lines.push_back(line);
+  for (auto& line : ItemLines(item, state.lineWidth)) lines.push_back(line);
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
 }
@@ -162,7 +162,7 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
   for (auto& payment : payments) payment = request.Int(5);
   const uint16_t discountHundredths = request.Word();  // hundredths of a percent
   request.Raw(4);
-  const std::string text = request.Text(40, kLineWidth);
+  const std::string text = request.Text(40, state.lineWidth);
 
   Require(discountHundredths <= 9999, kIncorrectParameters);
   const int64_t subtotal = state.registers.ReceiptTotal(type);
@@ -193,15 +193,15 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
   std::vector<std::string> lines;
   if (discount > 0) {
     lines.push_back(FormatLine("СКИДКА " + FormatAmount(discountHundredths) + "%",
-                               "=" + FormatAmount(discount)));
+                               "=" + FormatAmount(discount), state.lineWidth));
   }
   if (!text.empty()) lines.push_back(text);
-  lines.push_back(FormatLine("ИТОГ", "=" + FormatAmount(total)));
+  lines.push_back(FormatLine("ИТОГ", "=" + FormatAmount(total), state.lineWidth));
   for (int i = 0; i < 4; ++i) {
     if (payments[i] != 0)
-      lines.push_back(FormatLine(kPaymentNames[i], "=" + FormatAmount(payments[i])));
+      lines.push_back(FormatLine(kPaymentNames[i], "=" + FormatAmount(payments[i]), state.lineWidth));
   }
-  if (change > 0) lines.push_back(FormatLine("СДАЧА", "=" + FormatAmount(change)));
+  if (change > 0) lines.push_back(FormatLine("СДАЧА", "=" + FormatAmount(change), state.lineWidth));
   for (auto& line : state.DocumentEnd()) lines.push_back(line);
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
@@ -215,7 +215,7 @@ void ReceiptCancel(TPrinterState& state, TRequest&, TBinStream& answer) {
   state.registers.ClearReceipt();
   ++state.registers.counters[counter::kShiftCancelled];
   ++state.registers.counters[counter::kDocumentNumber];
-  std::vector<std::string> lines{CenterLine("ЧЕК АННУЛИРОВАН")};
+  std::vector<std::string> lines{CenterLine("ЧЕК АННУЛИРОВАН", state.lineWidth)};
   for (auto& line : state.DocumentEnd()) lines.push_back(line);
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);

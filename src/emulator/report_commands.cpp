@@ -15,8 +15,8 @@ const char* const kOperationNames[kOperationTypes] = {"ПРОДАЖИ", "ПОК�
 std::vector<std::string> ShiftReport(const TPrinterState& state, const std::string& title) {
   const TRegisters& r = state.registers;
   std::vector<std::string> lines{
-      CenterLine(title),
-      FormatLine("СМЕНА", std::to_string(r.counters[counter::kClosedShifts] + 1))};
+      CenterLine(title, state.lineWidth),
+      FormatLine("СМЕНА", std::to_string(r.counters[counter::kClosedShifts] + 1), state.lineWidth)};
   int64_t discounts = 0;
   int64_t charges = 0;
   for (int type = 0; type < kOperationTypes; ++type) {
@@ -26,18 +26,18 @@ std::vector<std::string> ShiftReport(const TPrinterState& state, const std::stri
     }
     lines.push_back(FormatLine(std::string(kOperationNames[type]) + " " +
                                    std::to_string(r.counters[counter::kShiftReceipts + type]),
-                               "=" + FormatAmount(sum)));
+                               "=" + FormatAmount(sum), state.lineWidth));
     discounts += r.cash[cash::kShiftDiscounts + type];
     charges += r.cash[cash::kShiftCharges + type];
   }
-  lines.push_back(FormatLine("СКИДКИ", "=" + FormatAmount(discounts)));
-  lines.push_back(FormatLine("НАДБАВКИ", "=" + FormatAmount(charges)));
-  lines.push_back(FormatLine("ВНЕСЕНИЯ", "=" + FormatAmount(r.cash[cash::kShiftCashIn])));
-  lines.push_back(FormatLine("ВЫПЛАТЫ", "=" + FormatAmount(r.cash[cash::kShiftCashOut])));
+  lines.push_back(FormatLine("СКИДКИ", "=" + FormatAmount(discounts), state.lineWidth));
+  lines.push_back(FormatLine("НАДБАВКИ", "=" + FormatAmount(charges), state.lineWidth));
+  lines.push_back(FormatLine("ВНЕСЕНИЯ", "=" + FormatAmount(r.cash[cash::kShiftCashIn]), state.lineWidth));
+  lines.push_back(FormatLine("ВЫПЛАТЫ", "=" + FormatAmount(r.cash[cash::kShiftCashOut]), state.lineWidth));
   lines.push_back(
-      FormatLine("АННУЛИРОВАНО ЧЕКОВ", std::to_string(r.counters[counter::kShiftCancelled])));
+      FormatLine("АННУЛИРОВАНО ЧЕКОВ", std::to_string(r.counters[counter::kShiftCancelled]), state.lineWidth));
   lines.push_back(
-      FormatLine("НАЛИЧНОСТЬ В КАССЕ", "=" + FormatAmount(r.cash[cash::kCashInDrawer])));
+      FormatLine("НАЛИЧНОСТЬ В КАССЕ", "=" + FormatAmount(r.cash[cash::kCashInDrawer]), state.lineWidth));
   return lines;
 }
 
@@ -57,8 +57,8 @@ void MoveCash(TPrinterState& state, TRequest& request, TBinStream& answer, bool 
   const uint16_t document = ++state.registers.counters[counter::kDocumentNumber];
   state.shiftOpen = true;
   std::vector<std::string> lines{
-      CenterLine(in ? "ВНЕСЕНИЕ" : "ВЫПЛАТА"),
-      FormatLine("№" + std::to_string(document), "=" + FormatAmount(amount))};
+      CenterLine(in ? "ВНЕСЕНИЕ" : "ВЫПЛАТА", state.lineWidth),
+      FormatLine("№" + std::to_string(document), "=" + FormatAmount(amount), state.lineWidth)};
   Append(lines, state.DocumentEnd());
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
@@ -80,7 +80,7 @@ void ZReport(TPrinterState& state, TRequest&, TBinStream& answer) {
   Require(!state.receiptType, kReceiptIsOpened);
   Require(state.shiftOpen, kDayIsClosed);
   std::vector<std::string> lines = ShiftReport(state, "ОТЧЕТ С ГАШЕНИЕМ");
-  lines.push_back(CenterLine("СМЕНА ЗАКРЫТА"));
+  lines.push_back(CenterLine("СМЕНА ЗАКРЫТА", state.lineWidth));
   Append(lines, state.DocumentEnd());
   state.registers.ClearShift();
   ++state.registers.counters[counter::kClosedShifts];

@@ -19,8 +19,8 @@ class TRequest {
   int64_t Int(int count) { return stream_.ReadInt(count); }
   std::string Raw(int count) { return stream_.ReadString(count); }
   std::string Rest() { return stream_.ReadRest(); }
-  // A Windows-1251 text field of count bytes: the first width characters, trailing zero bytes
-  // dropped, as UTF-8.
+  // A Windows-1251 text field of count bytes (more when width is larger): the first width
+  // characters, trailing zero bytes dropped, as UTF-8.
   std::string Text(int count, int width);
 
  private:

@@ -83,11 +83,11 @@ void ContinuePrint(TPrinterState& state, TRequest&, TBinStream& answer) {
   answer.WriteByte(state.operatorNumber);
 }
 
-void FontInfo(TPrinterState&, TRequest& request, TBinStream& answer) {
+void FontInfo(TPrinterState& state, TRequest& request, TBinStream& answer) {
   const uint8_t font = request.Byte();
   Require(IsFont(font), kIncorrectParameters);
   const TFont& f = kFonts[font - 1];
-  answer.WriteInt(2, f.widthDots);
+  answer.WriteInt(2, state.lineWidth * kNormalCharWidth);
   answer.WriteByte(f.charWidth);
   answer.WriteByte(f.charHeight);
   answer.WriteByte(static_cast<uint8_t>(kFonts.size()));

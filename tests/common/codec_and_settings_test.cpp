@@ -23,6 +23,9 @@ TEST(Win1251, UnmappableAndBrokenInputBecomesQuestionMarks) {
   EXPECT_EQ(common::Utf8ToWin1251("\xFF\x80z"), "??z");
   EXPECT_EQ(common::Utf8ToWin1251("\xD0"), "?");  // cut short
   EXPECT_EQ(common::Win1251ToUtf8("\x98"), "?");
+  // Zero bytes pad printer text fields and pass unchanged.
+  EXPECT_EQ(common::Win1251ToUtf8(std::string("\xC0\0\0", 3)), std::string("А\0\0", 4));
+  EXPECT_EQ(common::Utf8ToWin1251(std::string("А\0", 3)), std::string("\xC0\0", 2));
 }
 
 TEST(IniFile, ReadsSectionsCaseInsensitivelyAndSavesBack) {

@@ -32,6 +32,8 @@ class TCommand : public std::string {
 };
 
 constexpr uint32_t kAdmin = 30;
+// A model number no known model has: its paper takes 40 characters a line.
+constexpr int kFortyColumnModel = 100;
 
 // A registration: quantity in thousandths, price in kopecks, department, four taxes, text.
 inline std::string Item(uint8_t code, int64_t quantity, int64_t price, uint8_t department = 1,

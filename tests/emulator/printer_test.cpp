@@ -151,7 +151,7 @@ TEST(TableTest, DescriptionsAndValues) {
 }
 
 TEST(TableTest, HeaderAndFeedSettingsShapeTheReceipt) {
-  TPrinter printer({.lineTimeMs = 0});
+  TPrinter printer({.model = kFortyColumnModel, .lineTimeMs = 0});
   auto write = [&](uint8_t table, uint16_t row, uint8_t field, const std::string& value) {
     return Result(
         printer.Execute(TCommand(0x1E, kAdmin).Byte(table).Int(2, row).Byte(field).Raw(value)));
@@ -193,10 +193,23 @@ std::vector<TPrintCase> PrintCases() {
 
 void PrintTo(const TPrintCase& c, std::ostream* out) { *out << c.name; }
 
+TEST(TapeTest, PaperIsAsWideAsTheModelPrints) {
+  const std::string sixty(60, 'w');
+  for (const auto& [model, width] : std::vector<std::pair<int, size_t>>{
+           {250, 48}, {7, 50}, {252, 24}, {kFortyColumnModel, 40}}) {
+    TPrinter printer({.model = model, .lineTimeMs = 0});
+    ASSERT_EQ(Result(printer.Execute(TCommand(0x17, kAdmin).Byte(2).Raw(sixty))), 0);
+    ASSERT_EQ(Result(printer.Execute(TCommand(0x12, kAdmin).Byte(2).Raw(sixty))), 0);
+    EXPECT_EQ(printer.Tape(), (std::vector<std::string>{std::string(width, 'w'),
+                                                        std::string(width / 2, 'w')}))
+        << model;
+  }
+}
+
 class TapeTest : public ::testing::TestWithParam<TPrintCase> {};
 
 TEST_P(TapeTest, PrintedLinesAsUtf8) {
-  TPrinter printer({.lineTimeMs = 0});
+  TPrinter printer({.model = kFortyColumnModel, .lineTimeMs = 0});
   ASSERT_EQ(Result(printer.Execute(GetParam().command)), 0);
   EXPECT_EQ(printer.Tape(), GetParam().tape);
 }

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Receipts, ReceiptTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReceiptAnswerTest, CloseAnswersTheChangeAndSubtotalTheSum) {
-  TPrinter printer({.lineTimeMs = 0});
+  TPrinter printer({.model = kFortyColumnModel, .lineTimeMs = 0});
   printer.Execute(Open(0));
   printer.Execute(Item(kSale, 1500, 1000, 1, "Хлеб"));
   const std::string subtotal = printer.Execute(Simple(0x89));

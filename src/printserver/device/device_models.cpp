@@ -1,5 +1,6 @@
 // The model the printer reports, and the link beneath the device.
 #include "common/log_file.h"
+#include "common/win1251.h"
 #include "printserver/device/bin_stream.h"
 #include "printserver/device/fiscal_printer_device.h"
 #include "printserver/device/model_fields.h"
@@ -31,7 +32,7 @@ TDeviceMetrics TFiscalPrinterDevice::GetDeviceMetrics() {
   metrics.ProtocolSubversion = answer.ReadByte();
   metrics.Model = answer.ReadByte();
   metrics.Language = answer.ReadByte();
-  metrics.Name = PrinterTextToUtf8(answer.ReadRest());
+  metrics.Name = common::Win1251ToUtf8(answer.ReadRest());
   return metrics;
 }
 

@@ -58,7 +58,7 @@ int64_t FieldValueToInt(const TPrinterFieldRec& field, const std::string& bytes)
 }
 
 std::string FieldValueToStr(const TPrinterFieldRec& field, const std::string& bytes) {
-  if (field.FieldType == kFieldTypeText) return PrinterTextToUtf8(bytes);
+  if (field.FieldType == kFieldTypeText) return common::Win1251ToUtf8(bytes);
   RequireInteger(field);
   return std::to_string(FieldValueToInt(field, bytes));
 }

@@ -12,16 +12,6 @@ size_t Width(int width) { return static_cast<size_t>(std::max(width, 0)); }
 
 }  // namespace
 
-std::string PrinterTextToUtf8(const std::string& bytes) {
-  std::string text;
-  size_t start = 0;
-  for (size_t zero; (zero = bytes.find('\0', start)) != std::string::npos; start = zero + 1) {
-    text += common::Win1251ToUtf8(bytes.substr(start, zero - start));
-    text += '\0';
-  }
-  return text + common::Win1251ToUtf8(bytes.substr(start));
-}
-
 std::string AlignTextTo(const std::string& bytes, int length, int width) {
   std::string text = bytes.substr(0, Width(width));
   if (text.size() < Width(length)) text.resize(Width(length), '\0');

@@ -10,8 +10,6 @@ namespace printserver::device {
 // Text helpers on the printer's bytes (Windows-1251, one byte a character), so that widths
 // count characters.
 
-// Printer bytes as UTF-8 with zero bytes kept as they are (the codec shows them as '?').
-std::string PrinterTextToUtf8(const std::string& bytes);
 // The first width bytes of text, padded with zero bytes up to length.
 std::string AlignTextTo(const std::string& bytes, int length, int width);
 // The first width bytes of left, blanks, then right; the whole cut to width.

@@ -63,6 +63,7 @@ TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
   TServerFixture fixture;
   auto a = fixture.Connect();
   auto b = fixture.Connect();
+  ASSERT_EQ(b->Request("GETVERSION").code, 300);  // a reply means b's session exists
   ASSERT_EQ(a->Request("OPENPORT 2 9600 50").code, 300);
   ASSERT_EQ(a->Request("LOCKPORT 2").code, 300);
   ASSERT_EQ(a->Request("LOCKPORT 3").code, 300);
