@@ -2,8 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +17,9 @@
 #include "printserver/device/fiscal_printer_device.h"
 #include "printserver/link/local_connection.h"
 #include "printserver/link/serial_port.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -103,70 +101,17 @@ TEST(ControlCommandTest, PaperCommandsAndUnknownWords) {
   EXPECT_EQ(emulator::RunControlCommand(sim, "fly").rfind("error: unknown command fly", 0), 0u);
 }
 
-// A child process with its standard output on a pipe.
-class TProcess {
- public:
-  explicit TProcess(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<char*> argv;
-    args.insert(args.begin(), FRSIM_PROGRAM);
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int error = posix_spawn(&pid_, FRSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-    if (error != 0) throw std::runtime_error("posix_spawn");
-  }
-  ~TProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
-  }
-
-  // The next line of its output, or what came before the time ran out.
-  std::string ReadLine(int timeoutMs = 5000) {
-    std::string line;
-    char c;
-    pollfd p{out_, POLLIN, 0};
-    while (poll(&p, 1, timeoutMs) > 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  // Everything up to the end of its output.
-  std::string ReadAll(int timeoutMs = 5000) {
-    std::string all;
-    char chunk[256];
-    pollfd p{out_, POLLIN, 0};
-    for (ssize_t n; poll(&p, 1, timeoutMs) > 0 && (n = read(out_, chunk, sizeof chunk)) > 0;) {
-      all.append(chunk, static_cast<size_t>(n));
-    }
-    return all;
-  }
-  // The exit code, or -1 when it did not exit normally.
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Signal(int signal) { kill(pid_, signal); }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
+// frsim itself, started with the given options.
+testing_support::TChildProcess Frsim(std::vector<std::string> options) {
+  options.insert(options.begin(), FRSIM_PROGRAM);
+  return testing_support::TChildProcess(options);
+}
 
 TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
   testing_support::TTempDir dir;
   const std::string link = (dir.Path() / "fr0").string();
   const std::string tape = (dir.Path() / "tape.txt").string();
-  TProcess frsim({"--link", link, "--tape", tape, "--line-time", "0", "--name", "Тест"});
+  auto frsim = Frsim({"--link", link, "--tape", tape, "--line-time", "0", "--name", "Тест"});
   const std::string started = frsim.ReadLine();
   EXPECT_EQ(started.rfind("frsim: listening on /dev/pts/", 0), 0u) << started;
   EXPECT_NE(started.find("(link " + link + "), control " + link + ".ctl"), std::string::npos);
@@ -177,7 +122,7 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
     EXPECT_EQ(host.Device().ExecuteChecked(std::string(1, '\xFC')).substr(6),
               common::Utf8ToWin1251("Тест"));
   }
-  TProcess send({"--link", link, "--send", "status"});
+  auto send = Frsim({"--link", link, "--send", "status"});
   EXPECT_EQ(send.ReadAll(), "mode 4 submode 0\n");
   EXPECT_EQ(send.Wait(), 0);
 
@@ -192,7 +137,7 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
 }
 
 TEST(ProgramTest, HelpNamesEveryOption) {
-  TProcess help({"--help"});
+  auto help = Frsim({"--help"});
   const std::string text = help.ReadAll();
   EXPECT_EQ(help.Wait(), 0);
   for (const char* option : {"--link", "--device", "--tape", "--model", "--name", "--line-time",
@@ -202,7 +147,7 @@ TEST(ProgramTest, HelpNamesEveryOption) {
 }
 
 TEST(ProgramTest, RefusesABadPasswordOption) {
-  TProcess frsim({"--password", "12=99"});
+  auto frsim = Frsim({"--password", "12=99"});
   EXPECT_EQ(frsim.Wait(), 1);
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "emulator/frsim.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using tools_testing::RunProgram;
-using tools_testing::TRunResult;
+using testing_support::RunProgram;
+using testing_support::TRunResult;
 
 emulator::TFrsimOptions SimOptions() {
   emulator::TFrsimOptions options;
@@ -101,7 +101,7 @@ class FrctlServerTest : public FrctlTest {
   FrctlServerTest() {
     const auto config = dir_.Path() / "lumora.ini";
     std::ofstream(config) << "[Params]\nTCPPort=0\n[Ports]\nCOM5=" << sim_.Path() << "\n";
-    server_ = std::make_unique<tools_testing::TChildProcess>(
+    server_ = std::make_unique<testing_support::TChildProcess>(
         std::vector<std::string>{LUMORA_PATH, "--headless", "--config", config.string()});
     const std::string banner = server_->ReadUntil("\n", 10000);
     const auto at = banner.find("TCP port ");
@@ -111,7 +111,7 @@ class FrctlServerTest : public FrctlTest {
   }
 
   testing_support::TTempDir dir_;
-  std::unique_ptr<tools_testing::TChildProcess> server_;
+  std::unique_ptr<testing_support::TChildProcess> server_;
   std::string port_;
 };
 

@@ -14,13 +14,17 @@
 
 namespace {
 
-// Blocks the stop signals in every thread and returns the one that arrives, checking idle
-// sessions once a second meanwhile.
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+// Waits for a stop signal, checking idle sessions once a second meanwhile.
 int RunUntilStopSignal(printserver::net::TServer& server) {
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
+  const sigset_t stopSignals = StopSignals();
   const timespec oneSecond{1, 0};
   for (;;) {
     const int signal = sigtimedwait(&stopSignals, nullptr, &oneSecond);
@@ -44,10 +48,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // The stop signals are taken by sigtimedwait only; every thread started later inherits this.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
+  const sigset_t stopSignals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   auto& log = common::Log();
@@ -58,15 +59,23 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     printserver::net::TServer server;
+    std::string failure;
     try {
       server.Start();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    for (const auto& problem : params.LoadErrors()) {
+      std::fprintf(stderr, "lumora: settings: %s\n", problem.c_str());
+    }
+    if (failure.empty()) {
       std::printf("lumora %s: listening on TCP port %d, settings %s\n",
                   common::VersionString().c_str(), server.Port(), params.ConfigPath().c_str());
       if (log.Enabled()) std::printf("lumora: log in %s\n", log.Directory().c_str());
       std::fflush(stdout);
       RunUntilStopSignal(server);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "lumora: %s\n", error.what());
+    } else {
+      std::fprintf(stderr, "lumora: %s\n", failure.c_str());
       status = 1;
     }
     server.Stop();

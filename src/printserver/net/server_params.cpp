@@ -59,6 +59,11 @@ void TServerParams::SetStatusCommand(int32_t value) {
 void TServerParams::Load() {
   common::Log().Debug("TServerParams.Load");
   SetDefaults();
+  loadErrors_.clear();
+  const auto fail = [this](const std::exception& error) {
+    loadErrors_.push_back(error.what());
+    common::Log().Error(std::string("TServerParams.Load: ") + error.what());
+  };
   try {
     const common::TIniFile ini = common::TIniFile::Load(ConfigPath());
     const std::pair<const char*, std::function<void(int32_t)>> values[] = {
@@ -74,13 +79,12 @@ void TServerParams::Load() {
       try {
         store(ParseInt(name, *text));
       } catch (const std::exception& error) {
-        // One bad value must not cost the others.
-        common::Log().Error(std::string("TServerParams.Load: ") + error.what());
+        fail(error);  // one bad value must not cost the others
       }
     }
     platform::TPortMap::Instance().Load(ini);
   } catch (const std::exception& error) {
-    common::Log().Error(std::string("TServerParams.Load: ") + error.what());
+    fail(error);
   }
   common::Log().Debug("TServerParams.Save");
   common::Log().Info("SessionTimeoutEnabled : " + std::to_string(SessionTimeoutEnabled ? 1 : 0));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace printserver::net {
 
@@ -19,6 +21,8 @@ class TServerParams {
   // Reads the file; a missing file or value keeps the default, a bad value is logged and
   // skipped. Also takes the port mapping of the [Ports] section.
   void Load();
+  // What the last Load could not read, one message a problem.
+  const std::vector<std::string>& LoadErrors() const { return loadErrors_; }
   // Writes the settings in force and the port mapping; an error is logged and otherwise ignored.
   void Save();
 
@@ -34,6 +38,7 @@ class TServerParams {
   mutable std::mutex mutex_;
   std::filesystem::path configPath_;
   int32_t statusCommand_ = 0;
+  std::vector<std::string> loadErrors_;
 };
 
 }  // namespace printserver::net

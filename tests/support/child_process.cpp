@@ -1,5 +1,6 @@
-#include "child_process.h"
+#include "support/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace tools_testing {
+namespace testing_support {
 
 namespace {
 
@@ -16,8 +17,11 @@ namespace {
 pid_t Spawn(const std::vector<std::string>& args, int& out, int* err) {
   int outPipe[2];
   int errPipe[2] = {-1, -1};
-  if (pipe(outPipe) != 0 || (err && pipe(errPipe) != 0)) throw std::runtime_error("pipe");
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || (err && pipe2(errPipe, O_CLOEXEC) != 0)) {
+    throw std::runtime_error("pipe");
+  }
   const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     dup2(outPipe[1], STDOUT_FILENO);
     if (err) dup2(errPipe[1], STDERR_FILENO);
@@ -35,6 +39,8 @@ pid_t Spawn(const std::vector<std::string>& args, int& out, int* err) {
   }
   return pid;
 }
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
 
@@ -62,7 +68,7 @@ TRunResult RunProgram(const std::vector<std::string>& args) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitCode = ExitCode(status);
   return result;
 }
 
@@ -71,25 +77,64 @@ TChildProcess::TChildProcess(const std::vector<std::string>& args) {
 }
 
 TChildProcess::~TChildProcess() {
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
   close(out_);
 }
 
-std::string TChildProcess::ReadUntil(const std::string& text, int timeoutMs) {
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (got.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd fd{out_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return {};
-    char buffer[1024];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n <= 0) return {};
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
+bool TChildProcess::ReadMore(int timeoutMs) {
+  pollfd fd{out_, POLLIN, 0};
+  if (poll(&fd, 1, timeoutMs) <= 0) return false;
+  char chunk[1024];
+  const ssize_t n = read(out_, chunk, sizeof chunk);
+  if (n <= 0) return false;
+  buffer_.append(chunk, static_cast<size_t>(n));
+  return true;
 }
 
-}  // namespace tools_testing
+std::string TChildProcess::ReadUntil(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (const auto at = buffer_.find(text); at != std::string::npos) {
+      const auto lineEnd = buffer_.find('\n', at);
+      if (lineEnd != std::string::npos) {
+        std::string got = buffer_.substr(0, lineEnd + 1);
+        buffer_.erase(0, lineEnd + 1);
+        return got;
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadMore(static_cast<int>(left.count()))) return {};
+  }
+}
+
+std::string TChildProcess::ReadLine(int timeoutMs) {
+  while (buffer_.find('\n') == std::string::npos && ReadMore(timeoutMs)) {
+  }
+  const auto end = buffer_.find('\n');
+  std::string line = buffer_.substr(0, end);
+  buffer_.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+  return line;
+}
+
+std::string TChildProcess::ReadAll(int timeoutMs) {
+  while (ReadMore(timeoutMs)) {
+  }
+  std::string all;
+  all.swap(buffer_);
+  return all;
+}
+
+void TChildProcess::Signal(int signal) { kill(pid_, signal); }
+
+int TChildProcess::Wait() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return ExitCode(status);
+}
+
+}  // namespace testing_support

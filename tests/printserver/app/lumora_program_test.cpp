@@ -1,0 +1,117 @@
+#include <arpa/inet.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/ini_file.h"
+#include "emulator/frsim.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::RunProgram;
+using testing_support::TChildProcess;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The port a started lumora reports, from its first line.
+std::string ListeningPort(TChildProcess& lumora) {
+  const std::string banner = lumora.ReadUntil("listening on TCP port ");
+  const auto at = banner.find("TCP port ");
+  return at == std::string::npos ? "" : std::to_string(std::stoi(banner.substr(at + 9)));
+}
+
+TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettings) {
+  testing_support::TTempDir dir;
+  emulator::TFrsimOptions options;
+  options.lineTimeMs = 0;
+  emulator::TFrsim printer(options);
+  const auto config = dir.Path() / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\nLogEnabled=1\nSessionTimeout=30\n"
+                        << "StatusCommand=5\n[Ports]\nCOM1=" << printer.Path() << "\n";
+  TChildProcess lumora({LUMORA_PROGRAM, "--headless", "--config", config.string(), "--log-dir",
+                        (dir.Path() / "Logs").string()});
+  const std::string port = ListeningPort(lumora);
+  ASSERT_FALSE(port.empty());
+
+  // "Молоко" in Windows-1251, padded to the 40 bytes of its field.
+  const std::string milk = "CCEEEBEEEAEE" + std::string(68, '0');
+  const auto cli = RunProgram({LUMORA_CLI_PROGRAM, "--port", port, "open", "1", "115200", "200",
+                               "send", "8D", "1E000000", "00", "send", "80", "1E000000",
+                               "E803000000", "6400000000", "01", "00000000", milk, "send", "85",
+                               "1E000000", "6400000000", std::string(30, '0'), "0000",
+                               "00000000", std::string(80, '0')});
+  EXPECT_EQ(cli.exitCode, 0) << cli.out << cli.err;
+  EXPECT_NE(cli.out.find("> OPENPORT 1 115200 200\n  reply   300\n          No error"),
+            std::string::npos)
+      << cli.out;
+  EXPECT_NE(cli.out.find("  result  0 (00h) No errors\n"), std::string::npos) << cli.out;
+  const auto tape = printer.Tape();
+  EXPECT_NE(std::find(tape.begin(), tape.end(), "Молоко"), tape.end());
+
+  lumora.Signal(SIGTERM);
+  EXPECT_EQ(lumora.Wait(), 0);
+  const auto saved = common::TIniFile::Load(config);
+  EXPECT_EQ(saved.Get("Params", "SessionTimeout"), "30");
+  EXPECT_EQ(saved.Get("Params", "SessionTimeoutEnabled"), "0");
+  EXPECT_EQ(saved.Get("Params", "StatusCommand"), "0");  // 5 is no status request
+  EXPECT_EQ(saved.Get("Params", "LogEnabled"), "1");
+  EXPECT_EQ(saved.Get("Ports", "COM1"), printer.Path());
+  std::string log;
+  for (const auto& file : std::filesystem::directory_iterator(dir.Path() / "Logs")) {
+    log += ReadFile(file.path());
+  }
+  EXPECT_NE(log.find("[DEBUG] -> 05\r\n"), std::string::npos);
+  EXPECT_NE(log.find("[ INFO] ServerVersion: "), std::string::npos);
+}
+
+TEST(LumoraProgram, PortInUseIsAClearErrorAndExitStatusOne) {
+  const int blocker = socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_any;
+  ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(blocker, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+  const int busyPort = ntohs(address.sin6_port);
+
+  testing_support::TTempDir dir;
+  const auto config = dir.Path() / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=" << busyPort << "\nSessionTimeout=ten\n";
+  const auto run = RunProgram({LUMORA_PROGRAM, "--headless", "--config", config.string()});
+  close(blocker);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("lumora: Cannot listen on TCP port " + std::to_string(busyPort) +
+                         ": Address already in use\n"),
+            std::string::npos)
+      << run.err;
+  // The bad value is reported; the rest of the file was still read.
+  EXPECT_NE(run.err.find("lumora: settings: 'ten' is not a valid integer value for SessionTimeout"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(LumoraProgram, VersionAndHelp) {
+  const auto version = RunProgram({LUMORA_PROGRAM, "--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "0.1.0.0\n");
+  const auto help = RunProgram({LUMORA_PROGRAM, "--help"});
+  for (const char* option : {"--config", "--log-dir", "--headless", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
