@@ -53,11 +53,15 @@ std::string TServerFixture::RawExchange(const std::string& line) const {
   return bytes;
 }
 
-std::vector<testing_support::TScriptedPrinter::TStep> Exchange(const std::string& command,
-                                                               const std::string& answer) {
-  return {{Bytes("05"), Bytes("15")},
-          {TPrinterFrame::Encode(command), Bytes("06") + TPrinterFrame::Encode(answer)},
-          {Bytes("06"), ""}};
+std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
+    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {
+  std::vector<testing_support::TScriptedPrinter::TStep> steps;
+  for (const auto& [command, answer] : commandsAndAnswers) {
+    steps.push_back({Bytes("05"), Bytes("15")});
+    steps.push_back({TPrinterFrame::Encode(command), Bytes("06") + TPrinterFrame::Encode(answer)});
+    steps.push_back({Bytes("06"), ""});
+  }
+  return steps;
 }
 
 std::string Record(const std::string& data, int timeoutMs) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using net_testing::Exchange;
+using net_testing::Exchanges;
 using net_testing::Record;
 using net_testing::TServerFixture;
 using testing_support::Bytes;
@@ -84,9 +84,8 @@ TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
   auto client = fixture.Connect();
   ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
 
-  auto steps = Exchange(Bytes("11 1E 00 00 00"), Bytes("11 00 1E"));
-  for (auto step : Exchange(Bytes("1A 1E 00 00 00 01"), Bytes("1A 33"))) steps.push_back(step);
-  printer.Run(steps);
+  printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")},
+                         {Bytes("1A 1E 00 00 00 01"), Bytes("1A 33")}}));
   const std::string three = Record(Bytes("11 1E 00 00 00")) + Record(Bytes("1A 1E 00 00 00 01")) +
                             Record(Bytes("11 1E 00 00 00"));
   const auto reply = client->Request("COMMAND " + three);
@@ -122,14 +121,10 @@ TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
   printing[14] = 4;
   std::string ready = printing;
   ready[14] = 0;
-  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("80 1E 00 00 00"), Bytes("80 00 1E"));
-  for (const auto& answer : {printing, ready}) {
-    for (auto step : Exchange(Bytes("11 02 00 00 00"), Bytes("11 00") + answer)) {
-      steps.push_back(step);
-    }
-  }
-  for (auto step : Exchange(Bytes("10 02 00 00 00"), Bytes("10 00 02"))) steps.push_back(step);
-  printer.Run(steps);
+  printer.Run(Exchanges({{Bytes("80 1E 00 00 00"), Bytes("80 00 1E")},
+                         {Bytes("11 02 00 00 00"), Bytes("11 00") + printing},
+                         {Bytes("11 02 00 00 00"), Bytes("11 00") + ready},
+                         {Bytes("10 02 00 00 00"), Bytes("10 00 02")}}));
   const auto reply = client->Request("COMMAND " + Record(Bytes("80 1E 00 00 00")) +
                                      Record(Bytes("10 02 00 00 00")));
   EXPECT_EQ(reply.Text(), "02 03 10 00 02 11");
@@ -145,10 +140,9 @@ TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
 
   // 50h: still printing the previous command. The wait uses the short status (10h) as set,
   // asking as the operator of the refused command.
-  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
-  for (auto step : Exchange(Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 00"))) steps.push_back(step);
-  for (auto step : Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 00 1E"))) steps.push_back(step);
-  printer.Run(steps);
+  printer.Run(Exchanges({{Bytes("17 1E 00 00 00 02 41"), Bytes("17 50")},
+                         {Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 00")},
+                         {Bytes("17 1E 00 00 00 02 41"), Bytes("17 00 1E")}}));
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
   EXPECT_EQ(reply.Text(), "02 03 17 00 1E 0A");
   EXPECT_EQ(printer.Received(), printer.Expected());
@@ -160,9 +154,8 @@ TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
   TServerFixture fixture("StatusCommand=1\n");
   auto client = fixture.Connect();
   ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
-  std::vector<TScriptedPrinter::TStep> steps = Exchange(Bytes("17 1E 00 00 00 02 41"), Bytes("17 50"));
-  for (auto step : Exchange(Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 01"))) steps.push_back(step);
-  printer.Run(steps);
+  printer.Run(Exchanges({{Bytes("17 1E 00 00 00 02 41"), Bytes("17 50")},
+                         {Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 01")}}));
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
   EXPECT_EQ(reply.code, 292);
   EXPECT_EQ(reply.Text(), "Нет бумаги");
@@ -184,7 +177,7 @@ TEST(Sessions, IdlePortIsClosedAndReopensAtTheNextCommand) {
   fixture.Server().CheckSessionTimeouts();
   EXPECT_FALSE(PortOpen(1));
 
-  printer.Run(Exchange(Bytes("11 1E 00 00 00"), Bytes("11 00 1E")));
+  printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")}}));
   EXPECT_EQ(client->Request("COMMAND " + Record(Bytes("11 1E 00 00 00"))).code, 300);
   EXPECT_TRUE(PortOpen(1));
   EXPECT_EQ(printer.Received(), printer.Expected());
