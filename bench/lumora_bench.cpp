@@ -82,6 +82,17 @@ TResult Direct(int clients) {
   });
 }
 
+// The server's own share: a request that never reaches a printer.
+TResult VersionThroughLumora(int clients, int tcpPort) {
+  std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
+  for (int c = 0; c < clients; ++c) {
+    sessions.push_back(std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
+  }
+  return Measure(clients, [&](int c) {
+    if (!sessions[static_cast<size_t>(c)]->Request("GETVERSION").Ok()) std::abort();
+  });
+}
+
 TResult ThroughLumora(int clients, int tcpPort) {
   std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
   for (int c = 0; c < clients; ++c) {
@@ -118,16 +129,20 @@ int main() {
   for (int clients : {1, 8}) {
     const TResult direct = Direct(clients);
     TResult lumora;
+    TResult version;
     {
       printserver::net::TServer server;
       server.Start();
       lumora = ThroughLumora(clients, server.Port());
+      version = VersionThroughLumora(clients, server.Port());
       server.Stop();
     }
     std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "direct", direct.commandsPerSecond,
                 direct.meanLatencyUs, direct.p99LatencyUs);
     std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "lumora", lumora.commandsPerSecond,
                 lumora.meanLatencyUs, lumora.p99LatencyUs);
+    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "version", version.commandsPerSecond,
+                version.meanLatencyUs, version.p99LatencyUs);
     std::printf("%-8d %-8s %12.2f %14.2f %14.2f\n\n", clients, "ratio",
                 lumora.commandsPerSecond / direct.commandsPerSecond,
                 lumora.meanLatencyUs / direct.meanLatencyUs, lumora.p99LatencyUs / direct.p99LatencyUs);

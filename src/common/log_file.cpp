@@ -76,10 +76,7 @@ void TLogFile::SetEnabled(bool enabled) {
   fileName_.clear();
 }
 
-bool TLogFile::Enabled() const {
-  std::scoped_lock lock(mutex_);
-  return enabled_;
-}
+bool TLogFile::Enabled() const { return enabled_; }
 
 void TLogFile::Close() {
   std::scoped_lock lock(mutex_);
@@ -115,6 +112,7 @@ std::filesystem::path TLogFile::FileNameFor(int day, int month, int year) const 
 }
 
 void TLogFile::Write(std::string_view tag, std::string_view text) {
+  if (!enabled_) return;  // a disabled log costs no time stamp and no formatting
   const TLocalTime now = Clock().LocalNow();
   const long threadId = syscall(SYS_gettid);
   std::string line = Format("[%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d ] [%.8ld] ", now.day, now.month,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -48,7 +49,7 @@ class TLogFile {
   std::filesystem::path fileName_;
   std::filesystem::path directory_;
   std::string programName_;
-  bool enabled_ = false;
+  std::atomic<bool> enabled_{false};  // read without the lock to skip disabled lines fast
 };
 
 // Shorthand for the process-wide log.

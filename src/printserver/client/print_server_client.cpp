@@ -1,6 +1,8 @@
 #include "printserver/client/print_server_client.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ TPrintServerClient::TPrintServerClient(const std::string& host, int port, int ti
     const int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (s < 0) continue;
     if (connect(s, a->ai_addr, a->ai_addrlen) == 0) {
+      const int yes = 1;  // requests are whole lines written at once
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       socket_ = s;
     } else {
       lastError = std::strerror(errno);

@@ -1,6 +1,7 @@
 #include "printserver/net/tcp_listener.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -138,6 +139,9 @@ void TTcpListener::AcceptLoop(std::stop_token stop) {
     if (fds[1].revents || stop.stop_requested()) return;
     const int client = accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    // Replies are whole lines written at once: send them without waiting for more.
+    const int yes = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     ReapFinished();
     auto connection = std::make_unique<TConnection>();
     connection->id = nextConnectionId_++;
