@@ -39,6 +39,19 @@ size_t SessionCount() {
   return printserver::net::TSessions::Instance().Count();
 }
 
+// A scripted printer as COM1, a print server and one client that has opened COM1.
+struct TOpenPrinter {
+  explicit TOpenPrinter(const std::string& params = "") : fixture(params) {
+    platform::TPortMap::Instance().SetDevice(1, printer.Path());
+    client = fixture.Connect();
+    opened = client->Request("OPENPORT 1 115200 500").code == 300;
+  }
+  TScriptedPrinter printer;
+  TServerFixture fixture;
+  std::unique_ptr<printserver::client::TPrintServerClient> client;
+  bool opened = false;
+};
+
 TEST(Sessions, TwoClientsAndTheirLocks) {
   TServerFixture fixture;
   auto a = fixture.Connect();
@@ -78,11 +91,10 @@ TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
 }
 
 TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture;
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
 
   printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")},
                          {Bytes("1A 1E 00 00 00 01"), Bytes("1A 33")}}));
@@ -95,11 +107,10 @@ TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
 }
 
 TEST(Sessions, IncompleteRecordSendsNothing) {
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture;
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
   printer.Run({});
   const auto reply = client->Request("COMMAND E80300000205111E00 ignored after the blank");
   EXPECT_EQ(reply.code, 300);
@@ -108,11 +119,10 @@ TEST(Sessions, IncompleteRecordSendsNothing) {
 }
 
 TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture;
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
 
   // A sale (a printing command), then a status request of operator 2: before it goes out the
   // server polls the long status with operator 2's password until printing has ended.
@@ -132,11 +142,10 @@ TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
 }
 
 TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture("StatusCommand=1\n");
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open("StatusCommand=1\n");
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
 
   // 50h: still printing the previous command. The wait uses the short status (10h) as set,
   // asking as the operator of the refused command.
@@ -149,11 +158,10 @@ TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
 }
 
 TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture("StatusCommand=1\n");
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open("StatusCommand=1\n");
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
   printer.Run(Exchanges({{Bytes("17 1E 00 00 00 02 41"), Bytes("17 50")},
                          {Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 01")}}));
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
@@ -165,16 +173,15 @@ TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
 TEST(Sessions, IdlePortIsClosedAndReopensAtTheNextCommand) {
   auto clock = std::make_shared<common::TManualClock>();
   common::SetClock(clock);
-  TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture("SessionTimeoutEnabled=1\nSessionTimeout=10\n");
-  auto client = fixture.Connect();
-  ASSERT_EQ(client->Request("OPENPORT 1 115200 500").code, 300);
+  TOpenPrinter open("SessionTimeoutEnabled=1\nSessionTimeout=10\n");
+  ASSERT_TRUE(open.opened);
+  auto& printer = open.printer;
+  auto& client = open.client;
   clock->Advance(10000);
-  fixture.Server().CheckSessionTimeouts();
+  open.fixture.Server().CheckSessionTimeouts();
   EXPECT_TRUE(PortOpen(1));  // exactly the limit is not idle yet
   clock->Advance(1000);
-  fixture.Server().CheckSessionTimeouts();
+  open.fixture.Server().CheckSessionTimeouts();
   EXPECT_FALSE(PortOpen(1));
 
   printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")}}));
