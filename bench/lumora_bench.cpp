@@ -62,7 +62,8 @@ TResult Measure(int clients, TRequest request) {
   std::sort(all.begin(), all.end());
   TResult result;
   result.commandsPerSecond = static_cast<double>(all.size()) / seconds;
-  result.meanLatencyUs = std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
+  result.meanLatencyUs =
+      std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
   result.p99LatencyUs = all[all.size() * 99 / 100];
   return result;
 }
@@ -86,7 +87,8 @@ TResult Direct(int clients) {
 TResult VersionThroughLumora(int clients, int tcpPort) {
   std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
   for (int c = 0; c < clients; ++c) {
-    sessions.push_back(std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
+    sessions.push_back(
+        std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
   }
   return Measure(clients, [&](int c) {
     if (!sessions[static_cast<size_t>(c)]->Request("GETVERSION").Ok()) std::abort();
@@ -96,11 +98,13 @@ TResult VersionThroughLumora(int clients, int tcpPort) {
 TResult ThroughLumora(int clients, int tcpPort) {
   std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
   for (int c = 0; c < clients; ++c) {
-    sessions.push_back(std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
+    sessions.push_back(
+        std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
     sessions.back()->Request("OPENPORT " + std::to_string(kFirstPort + c) + " 115200 100");
   }
   const std::string line =
-      "COMMAND " + device::StrToHexText(device::IntToBin(1000, 4) + device::TPrinterFrame::Encode(kStatusData));
+      "COMMAND " +
+      device::StrToHexText(device::IntToBin(1000, 4) + device::TPrinterFrame::Encode(kStatusData));
   return Measure(clients, [&](int c) {
     if (!sessions[static_cast<size_t>(c)]->Request(line).Ok()) std::abort();
   });
@@ -125,7 +129,8 @@ int main() {
 
   std::printf("%d status requests per client (short status 10h, frsim on a pseudo-terminal)\n\n",
               kRequestsPerClient);
-  std::printf("%-8s %-8s %12s %14s %14s\n", "clients", "path", "commands/s", "mean latency", "p99 latency");
+  std::printf("%-8s %-8s %12s %14s %14s\n", "clients", "path", "commands/s", "mean latency",
+              "p99 latency");
   for (int clients : {1, 8}) {
     const TResult direct = Direct(clients);
     TResult lumora;
@@ -137,15 +142,16 @@ int main() {
       version = VersionThroughLumora(clients, server.Port());
       server.Stop();
     }
-    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "direct", direct.commandsPerSecond,
-                direct.meanLatencyUs, direct.p99LatencyUs);
-    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "lumora", lumora.commandsPerSecond,
-                lumora.meanLatencyUs, lumora.p99LatencyUs);
-    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "version", version.commandsPerSecond,
-                version.meanLatencyUs, version.p99LatencyUs);
+    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "direct",
+                direct.commandsPerSecond, direct.meanLatencyUs, direct.p99LatencyUs);
+    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "lumora",
+                lumora.commandsPerSecond, lumora.meanLatencyUs, lumora.p99LatencyUs);
+    std::printf("%-8d %-8s %12.0f %11.1f us %11.1f us\n", clients, "version",
+                version.commandsPerSecond, version.meanLatencyUs, version.p99LatencyUs);
     std::printf("%-8d %-8s %12.2f %14.2f %14.2f\n\n", clients, "ratio",
                 lumora.commandsPerSecond / direct.commandsPerSecond,
-                lumora.meanLatencyUs / direct.meanLatencyUs, lumora.p99LatencyUs / direct.p99LatencyUs);
+                lumora.meanLatencyUs / direct.meanLatencyUs,
+                lumora.p99LatencyUs / direct.p99LatencyUs);
   }
   std::remove(config.c_str());
   return 0;

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string decoded = printserver::device::HexToStr(input);
   if (decoded.size() > input.size()) std::abort();
-  if (printserver::device::HexToStr(printserver::device::StrToHexText(input)) != input) std::abort();
+  if (printserver::device::HexToStr(printserver::device::StrToHexText(input)) != input)
+    std::abort();
   if (printserver::device::HexToStr(printserver::device::StrToHex(input)) != input) std::abort();
   return 0;
 }

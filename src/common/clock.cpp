@@ -17,7 +17,7 @@ TLocalTime FromTimePoint(std::chrono::system_clock::time_point point) {
   std::tm parts{};
   localtime_r(&seconds, &parts);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,       parts.tm_hour,
           parts.tm_min,         parts.tm_sec,     static_cast<int>(ms)};
 }
 

@@ -82,7 +82,8 @@ void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool di
   ++state.receiptOperations;
   std::vector<std::string> lines;
   if (!text.empty()) lines.push_back(text);
-  lines.push_back(FormatLine(discount ? "СКИДКА" : "НАДБАВКА", "=" + FormatAmount(amount), state.lineWidth));
+  lines.push_back(
+      FormatLine(discount ? "СКИДКА" : "НАДБАВКА", "=" + FormatAmount(amount), state.lineWidth));
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
 }
@@ -100,7 +101,8 @@ void OpenReceipt(TPrinterState& state, TRequest& request, TBinStream& answer) {
   }
   lines.push_back(
       FormatLine(state.tables.TextValue(kOperatorsTable, state.operatorNumber, 1),
-                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1), state.lineWidth));
+                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1),
+                 state.lineWidth));
   lines.push_back(CenterLine(kReceiptTitles[type], state.lineWidth));
   state.shiftOpen = true;  // the first receipt of a shift opens it
   state.receiptType = type;
@@ -199,7 +201,8 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
   lines.push_back(FormatLine("ИТОГ", "=" + FormatAmount(total), state.lineWidth));
   for (int i = 0; i < 4; ++i) {
     if (payments[i] != 0)
-      lines.push_back(FormatLine(kPaymentNames[i], "=" + FormatAmount(payments[i]), state.lineWidth));
+      lines.push_back(
+          FormatLine(kPaymentNames[i], "=" + FormatAmount(payments[i]), state.lineWidth));
   }
   if (change > 0) lines.push_back(FormatLine("СДАЧА", "=" + FormatAmount(change), state.lineWidth));
   for (auto& line : state.DocumentEnd()) lines.push_back(line);

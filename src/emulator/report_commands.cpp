@@ -32,12 +32,14 @@ std::vector<std::string> ShiftReport(const TPrinterState& state, const std::stri
   }
   lines.push_back(FormatLine("СКИДКИ", "=" + FormatAmount(discounts), state.lineWidth));
   lines.push_back(FormatLine("НАДБАВКИ", "=" + FormatAmount(charges), state.lineWidth));
-  lines.push_back(FormatLine("ВНЕСЕНИЯ", "=" + FormatAmount(r.cash[cash::kShiftCashIn]), state.lineWidth));
-  lines.push_back(FormatLine("ВЫПЛАТЫ", "=" + FormatAmount(r.cash[cash::kShiftCashOut]), state.lineWidth));
   lines.push_back(
-      FormatLine("АННУЛИРОВАНО ЧЕКОВ", std::to_string(r.counters[counter::kShiftCancelled]), state.lineWidth));
+      FormatLine("ВНЕСЕНИЯ", "=" + FormatAmount(r.cash[cash::kShiftCashIn]), state.lineWidth));
   lines.push_back(
-      FormatLine("НАЛИЧНОСТЬ В КАССЕ", "=" + FormatAmount(r.cash[cash::kCashInDrawer]), state.lineWidth));
+      FormatLine("ВЫПЛАТЫ", "=" + FormatAmount(r.cash[cash::kShiftCashOut]), state.lineWidth));
+  lines.push_back(FormatLine(
+      "АННУЛИРОВАНО ЧЕКОВ", std::to_string(r.counters[counter::kShiftCancelled]), state.lineWidth));
+  lines.push_back(FormatLine("НАЛИЧНОСТЬ В КАССЕ", "=" + FormatAmount(r.cash[cash::kCashInDrawer]),
+                             state.lineWidth));
   return lines;
 }
 

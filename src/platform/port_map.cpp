@@ -85,7 +85,8 @@ std::vector<int> TPortMap::PresentPorts() const {
     const std::string name = entry.path().filename().string();
     if (name.rfind("ttyS", 0) != 0 || !HasSerialHardware(entry.path())) continue;
     int index = -1;
-    const auto [end, parseError] = std::from_chars(name.data() + 4, name.data() + name.size(), index);
+    const auto [end, parseError] =
+        std::from_chars(name.data() + 4, name.data() + name.size(), index);
     if (parseError != std::errc() || end != name.data() + name.size()) continue;
     const int number = index + 1;
     std::scoped_lock lock(mutex_);

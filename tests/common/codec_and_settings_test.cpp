@@ -18,7 +18,9 @@ TEST(Win1251, RussianTextBothWays) {
 }
 
 TEST(Win1251, UnmappableAndBrokenInputBecomesQuestionMarks) {
-  EXPECT_EQ(common::Utf8ToWin1251("a€b"), "a\x88" "b");
+  EXPECT_EQ(common::Utf8ToWin1251("a€b"),
+            "a\x88"
+            "b");
   EXPECT_EQ(common::Utf8ToWin1251("日"), "?");
   EXPECT_EQ(common::Utf8ToWin1251("\xFF\x80z"), "??z");
   EXPECT_EQ(common::Utf8ToWin1251("\xD0"), "?");  // cut short
@@ -32,7 +34,8 @@ TEST(IniFile, ReadsSectionsCaseInsensitivelyAndSavesBack) {
   testing_support::TTempDir dir;
   const auto path = dir.Path() / "sub" / "lumora.ini";
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path) << "; comment\n[Params]\nTCPPort = 2110\r\nbroken line\n[Ports]\nCOM1=/dev/pts/3\n";
+  std::ofstream(path)
+      << "; comment\n[Params]\nTCPPort = 2110\r\nbroken line\n[Ports]\nCOM1=/dev/pts/3\n";
   auto ini = common::TIniFile::Load(path);
   EXPECT_EQ(ini.Get("params", "tcpport"), "2110");
   EXPECT_EQ(ini.Get("Params", "Missing"), std::nullopt);

@@ -17,7 +17,8 @@ using common::Log;
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<common::TManualClock>(common::TLocalTime{2026, 12, 7, 10, 59, 14, 123});
+    clock_ =
+        std::make_shared<common::TManualClock>(common::TLocalTime{2026, 12, 7, 10, 59, 14, 123});
     common::SetClock(clock_);
   }
   void TearDown() override {

@@ -20,7 +20,6 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -200,8 +200,8 @@ TEST(TapeTest, PaperIsAsWideAsTheModelPrints) {
     TPrinter printer({.model = model, .lineTimeMs = 0});
     ASSERT_EQ(Result(printer.Execute(TCommand(0x17, kAdmin).Byte(2).Raw(sixty))), 0);
     ASSERT_EQ(Result(printer.Execute(TCommand(0x12, kAdmin).Byte(2).Raw(sixty))), 0);
-    EXPECT_EQ(printer.Tape(), (std::vector<std::string>{std::string(width, 'w'),
-                                                        std::string(width / 2, 'w')}))
+    EXPECT_EQ(printer.Tape(),
+              (std::vector<std::string>{std::string(width, 'w'), std::string(width / 2, 'w')}))
         << model;
   }
 }

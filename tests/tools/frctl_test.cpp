@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
 #include "emulator/frsim.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {

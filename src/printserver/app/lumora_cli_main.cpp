@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   app.add_option("--host", host, "print server host")->capture_default_str();
   app.add_option("--port", port, "print server TCP port")->capture_default_str();
-  app.add_option("--answer-timeout", answerTimeoutMs, "milliseconds the printer has to answer a sent command")
+  app.add_option("--answer-timeout", answerTimeoutMs,
+                 "milliseconds the printer has to answer a sent command")
       ->capture_default_str();
   app.add_option("commands", words,
                  "one or more of: ports | version | name | open N [BAUD] [TIMEOUT] | close | "

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   bool headless = false;
   app.add_option("--config", configPath,
                  "settings file (default $XDG_CONFIG_HOME/orvek/lumora.ini)");
-  app.add_option("--log-dir", logDir, "directory of the daily log files (default Logs beside the program)");
+  app.add_option("--log-dir", logDir,
+                 "directory of the daily log files (default Logs beside the program)");
   app.add_flag("--headless", headless, "run without a window, until SIGINT or SIGTERM");
   app.set_version_flag("--version", common::VersionString());
   CLI11_PARSE(app, argc, argv);

@@ -16,7 +16,8 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool ParseHexByte(std::string_view digits, char& byte) {
   unsigned value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
   if (error != std::errc() || end != digits.data() + digits.size() || value > 0xFF) return false;
   byte = static_cast<char>(value);
   return true;

@@ -183,9 +183,12 @@ TPrinterStatus TFiscalPrinterDevice::ReadLongStatus() {
 
 TPrinterStatus TFiscalPrinterDevice::ReadStatus() {
   switch (StatusCommand()) {
-    case 0: return model_.CapShortEcrStatus ? ReadShortStatus() : ReadLongStatus();
-    case 1: return ReadShortStatus();
-    default: return ReadLongStatus();
+    case 0:
+      return model_.CapShortEcrStatus ? ReadShortStatus() : ReadLongStatus();
+    case 1:
+      return ReadShortStatus();
+    default:
+      return ReadLongStatus();
   }
 }
 

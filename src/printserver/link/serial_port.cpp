@@ -103,7 +103,8 @@ void TSerialPort::Write(const std::string& bytes) {
   if (bytes.empty()) return;
   auto& device = Handle();
   const int perByte = timeout_ > 0 ? timeout_ : kDefaultWriteAllowanceMs;
-  const int allowance = static_cast<int>(std::min<int64_t>(int64_t{perByte} * bytes.size(), INT32_MAX));
+  const int allowance =
+      static_cast<int>(std::min<int64_t>(int64_t{perByte} * bytes.size(), INT32_MAX));
   const size_t written = Retry("WriteFile function failed.",
                                [&] { return device.Write(bytes.data(), bytes.size(), allowance); });
   if (written < bytes.size()) {
@@ -122,8 +123,9 @@ std::string TSerialPort::ReadBlock(size_t count) {
   if (count == 0) return {};
   auto& device = Handle();
   std::string bytes(count, '\0');
-  const size_t got = Retry("ReadFile function failed.",
-                           [&] { return device.Read(bytes.data(), count, timeout_, readDeadline_); });
+  const size_t got = Retry("ReadFile function failed.", [&] {
+    return device.Read(bytes.data(), count, timeout_, readDeadline_);
+  });
   if (got < count) {
     common::Log().Error("Read error. Device not connected");
     throw ESerialPortError("Device not connected");

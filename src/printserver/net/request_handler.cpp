@@ -36,8 +36,8 @@ using TAction = std::function<std::string(TConnectionId, const TParams&)>;
 
 struct TCommand {
   const char* word;
-  bool needsBlank;    // matches only as the word alone or the word and a blank
-  bool sessionLock;   // runs under the session lock
+  bool needsBlank;   // matches only as the word alone or the word and a blank
+  bool sessionLock;  // runs under the session lock
   TAction action;
 };
 
@@ -92,7 +92,8 @@ const std::vector<TCommand>& Commands() {
        }},
       {"GETPORTNAMES", false, false,
        [](TConnectionId, const TParams&) { return link::TDevicePorts::Text(); }},
-      {"GETCOMPUTERNAME", false, false, [](TConnectionId, const TParams&) { return ComputerName(); }},
+      {"GETCOMPUTERNAME", false, false,
+       [](TConnectionId, const TParams&) { return ComputerName(); }},
       {"ADMINUNLOCKPORT", false, false,
        [](TConnectionId, const TParams& p) {
          try {

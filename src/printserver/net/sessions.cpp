@@ -21,8 +21,7 @@ constexpr size_t kTimeoutSize = 4;
 
 }  // namespace
 
-TSession::TSession(int32_t id, TConnectionId connection)
-    : id_(id), connection_(connection) {
+TSession::TSession(int32_t id, TConnectionId connection) : id_(id), connection_(connection) {
   Touch();
 }
 
@@ -149,9 +148,8 @@ int TSession::RunCommand(int32_t timeoutMs, const std::string& frame, int previo
 void TSession::WaitForPrintEnd(const std::string& frame) {
   // The operator of the command about to go out is the one who asks whether printing has ended;
   // a printer refuses the status to any other password.
-  const int32_t password = frame.size() >= 8
-                               ? static_cast<int32_t>(device::BinToInt(frame, 4, 4))
-                               : kDefaultPassword;
+  const int32_t password =
+      frame.size() >= 8 ? static_cast<int32_t>(device::BinToInt(frame, 4, 4)) : kDefaultPassword;
   Device().SetPassword(password);
   Device().WaitForPrintEnd();
 }

@@ -48,11 +48,33 @@ TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettin
 
   // "Молоко" in Windows-1251, padded to the 40 bytes of its field.
   const std::string milk = "CCEEEBEEEAEE" + std::string(68, '0');
-  const auto cli = RunProgram({LUMORA_CLI_PROGRAM, "--port", port, "open", "1", "115200", "200",
-                               "send", "8D", "1E000000", "00", "send", "80", "1E000000",
-                               "E803000000", "6400000000", "01", "00000000", milk, "send", "85",
-                               "1E000000", "6400000000", std::string(30, '0'), "0000",
-                               "00000000", std::string(80, '0')});
+  const auto cli = RunProgram({LUMORA_CLI_PROGRAM,
+                               "--port",
+                               port,
+                               "open",
+                               "1",
+                               "115200",
+                               "200",
+                               "send",
+                               "8D",
+                               "1E000000",
+                               "00",
+                               "send",
+                               "80",
+                               "1E000000",
+                               "E803000000",
+                               "6400000000",
+                               "01",
+                               "00000000",
+                               milk,
+                               "send",
+                               "85",
+                               "1E000000",
+                               "6400000000",
+                               std::string(30, '0'),
+                               "0000",
+                               "00000000",
+                               std::string(80, '0')});
   EXPECT_EQ(cli.exitCode, 0) << cli.out << cli.err;
   EXPECT_NE(cli.out.find("> OPENPORT 1 115200 200\n  reply   300\n          No error"),
             std::string::npos)

@@ -57,9 +57,15 @@ TEST(ByteUtils, HexText) {
     const char* text;
     std::string bytes;
   } cases[] = {
-      {"02 05 1a", "\x02\x05\x1A"}, {"02051A", "\x02\x05\x1A"}, {"2 5 1A", "\x02\x05\x1A"},
-      {"0G 05", ""},                {"0A 5", "\x0A\x05"},       {"", ""},
-      {"  ff  ", "\xFF"},           {"0102zz03", "\x01\x02"},   {"1", "\x01"},
+      {"02 05 1a", "\x02\x05\x1A"},
+      {"02051A", "\x02\x05\x1A"},
+      {"2 5 1A", "\x02\x05\x1A"},
+      {"0G 05", ""},
+      {"0A 5", "\x0A\x05"},
+      {"", ""},
+      {"  ff  ", "\xFF"},
+      {"0102zz03", "\x01\x02"},
+      {"1", "\x01"},
       {"x", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(HexToStr(c.text), c.bytes) << c.text;

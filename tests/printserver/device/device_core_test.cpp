@@ -10,8 +10,8 @@
 #include "printserver/device/status_command.h"
 #include "printserver/link/local_connection.h"
 #include "printserver/link/serial_port.h"
-#include "support/scripted_printer.h"
 #include "replay_connection.h"
+#include "support/scripted_printer.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ using testing_support::TReplayConnection;
 
 // Short status answer data: echoed code, result, operator, flags word, mode, submode.
 std::string ShortStatus(uint8_t mode, uint8_t submode) {
-  return std::string{0x10, 0x00, 0x1E, 0x00, 0x00, static_cast<char>(mode),
-                     static_cast<char>(submode)};
+  return std::string{
+      0x10, 0x00, 0x1E, 0x00, 0x00, static_cast<char>(mode), static_cast<char>(submode)};
 }
 
 std::string LongStatus(uint8_t mode, uint8_t submode) {
@@ -107,9 +107,8 @@ TEST_F(DeviceCoreTest, StreamsGetTheAnswerBack) {
 
 TEST_F(DeviceCoreTest, OnCommandRepeatsWhileItAsks) {
   int calls = 0;
-  device_.SetOnCommand([&](TFiscalPrinterDevice&, TCommandRec& record) {
-    record.Repeat = ++calls < 3;
-  });
+  device_.SetOnCommand(
+      [&](TFiscalPrinterDevice&, TCommandRec& record) { record.Repeat = ++calls < 3; });
   for (int i = 0; i < 3; ++i) link_->Answer(Bytes("10 00"));
   std::string answer;
   device_.Execute(Bytes("10"), answer);
@@ -181,7 +180,9 @@ TEST_F(DeviceCoreTest, WaitForPrintEndWaitsOutLongReports) {
 
 TEST_F(DeviceCoreTest, LongStatusTextFields) {
   std::string data = LongStatus(2, 0);
-  auto put = [&](size_t at, const std::string& bytes) { data.replace(2 + at, bytes.size(), bytes); };
+  auto put = [&](size_t at, const std::string& bytes) {
+    data.replace(2 + at, bytes.size(), bytes);
+  };
   put(30, Bytes("15 CD 5B 07"));
   put(40, Bytes("FF FF FF FF FF FF"));
   link_->Answer(data);

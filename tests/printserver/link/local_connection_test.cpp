@@ -29,7 +29,7 @@ const std::string kAnswer = Bytes("02 02 01 00 03");
 struct TExchangeCase {
   const char* name;
   std::vector<TScriptedPrinter::TStep> steps;
-  std::string answer;               // expected answer on success
+  std::string answer;                // expected answer on success
   std::optional<std::string> error;  // expected ECommunicationError text
 };
 
@@ -54,19 +54,29 @@ std::vector<TExchangeCase> Cases() {
        {{kENQ, kNAK}, {kFrame, kACK + badAnswer}, {kNAK, ""}, {kENQ, kACK + kAnswer}, {kACK, ""}},
        kAnswer,
        {}},
-      {"SilentPrinterGetsThreeEnq", {{kENQ, ""}, {kENQ, ""}, {kENQ, ""}}, "",
+      {"SilentPrinterGetsThreeEnq",
+       {{kENQ, ""}, {kENQ, ""}, {kENQ, ""}},
+       "",
        "Not connected, MaxENQCount"},
-      {"GarbageToEnqCountsAsSilence", {{kENQ, Bytes("33")}, {kENQ, ""}, {kENQ, ""}}, "",
+      {"GarbageToEnqCountsAsSilence",
+       {{kENQ, Bytes("33")}, {kENQ, ""}, {kENQ, ""}},
+       "",
        "Not connected, MaxENQCount"},
       {"EndlessStaleAnswers",
-       {{kENQ, kACK + stale}, {kACK, ""}, {kENQ, kACK + stale}, {kACK, ""}, {kENQ, kACK + stale},
+       {{kENQ, kACK + stale},
+        {kACK, ""},
+        {kENQ, kACK + stale},
+        {kACK, ""},
+        {kENQ, kACK + stale},
         {kACK, ""}},
        "",
        "Not connected, MaxAnsCount"},
       {"AckWithoutFrame", {{kENQ, kACK + Bytes("33")}}, "", "Error reading answer"},
       {"FrameNotAcknowledged", {{kENQ, kNAK}, {kFrame, ""}}, "", "Not connected"},
       {"NoAnswerAfterFrame", {{kENQ, kNAK}, {kFrame, kACK}}, "", "Not connected"},
-      {"BodyStopsShort", {{kENQ, kNAK}, {kFrame, kACK + Bytes("02 05 01 00")}}, "",
+      {"BodyStopsShort",
+       {{kENQ, kNAK}, {kFrame, kACK + Bytes("02 05 01 00")}},
+       "",
        "Device not connected"},
   };
 }
@@ -114,9 +124,8 @@ TEST(LocalConnectionLog, UndisturbedExchangeWritesEightTrafficLines) {
   printer.Received();
 
   const std::vector<std::string> expected = {
-      "[DEBUG] -> 05",       "[DEBUG] <- 15",       "[DEBUG] -> 02 03 01 02 03 03",
-      "[DEBUG] <- 06",       "[DEBUG] <- 02",       "[DEBUG] <- 02",
-      "[DEBUG] <- 01 00 03", "[DEBUG] -> 06"};
+      "[DEBUG] -> 05", "[DEBUG] <- 15", "[DEBUG] -> 02 03 01 02 03 03", "[DEBUG] <- 06",
+      "[DEBUG] <- 02", "[DEBUG] <- 02", "[DEBUG] <- 01 00 03",          "[DEBUG] -> 06"};
   EXPECT_EQ(testing_support::LastBetweenSeparators(capture.Lines()), expected);
 }
 

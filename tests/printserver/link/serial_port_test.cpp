@@ -147,7 +147,8 @@ TEST(DevicePorts, MappedPortsAreListedByNumber) {
   EXPECT_LT(position("COM1"), position("COM2"));
   EXPECT_LT(position("COM2"), position("COM10"));
   EXPECT_EQ(position("COM7"), names.end());
-  EXPECT_TRUE(printserver::link::TDevicePorts::Text().find("COM2\r\nCOM10\r\n") != std::string::npos);
+  EXPECT_TRUE(printserver::link::TDevicePorts::Text().find("COM2\r\nCOM10\r\n") !=
+              std::string::npos);
   map.Clear();
 }
 

@@ -103,8 +103,9 @@ TEST(Protocol, FailuresAreLoggedInRussian) {
   client->Request("OPENPORT 7 9600");
   const auto lines = capture.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[DEBUG] OPENPORT 7 9600"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "[ERROR] Ошибка:  '' is not a valid integer value"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "[ERROR] Ошибка:  '' is not a valid integer value"),
+      lines.end());
 }
 
 }  // namespace
