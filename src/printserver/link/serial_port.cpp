@@ -29,7 +29,12 @@ auto TSerialPort::Retry(const char* failureText, TCall&& call) {
     } catch (const platform::ESystemError& error) {
       common::Log().Error(failureText);
       common::Log().Error(std::string(error.what()) + " (" + std::to_string(error.Code()) + ")");
-      if (attempt == kAttempts) throw ESerialPortError(error.what(), error.Code());
+      if (attempt == kAttempts) {
+        // The device has gone (unplugged, or its far end closed): the next use opens it afresh,
+        // so a printer that comes back is found again without a restart.
+        device_.reset();
+        throw ESerialPortError(error.what(), error.Code());
+      }
     }
   }
 }

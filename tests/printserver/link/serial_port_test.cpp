@@ -120,7 +120,7 @@ TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
   EXPECT_FALSE(notATty.IsOpen());
 }
 
-TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesAndLogged) {
+TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
   testing_support::TLogCapture capture;
   auto pty = std::make_unique<platform::TPseudoTerminal>();
   platform::TPortMap::Instance().SetDevice(45, pty->SlavePath());
@@ -131,6 +131,13 @@ TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesAndLogged) {
   EXPECT_THROW(port.Write("x"), ESerialPortError);
   const auto lines = capture.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] WriteFile function failed."), 5);
+  EXPECT_FALSE(port.IsOpen());
+
+  // The printer comes back on a new line under the same name.
+  platform::TPseudoTerminal back;
+  platform::TPortMap::Instance().SetDevice(45, back.SlavePath());
+  port.Write("y");
+  EXPECT_EQ(back.ReadExactly(1, 500), "y");
 }
 
 TEST(DevicePorts, MappedPortsAreListedByNumber) {
