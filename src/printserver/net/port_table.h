@@ -41,8 +41,6 @@ class TPorts {
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
   TPort* Find(int portNumber);
   TPort& FindOrCreate(int portNumber);
-  size_t Count() const { return ports_.size(); }
-  TPort& Item(size_t index) { return *ports_[index]; }
   // Frees every entry, which closes its port.
   void Clear();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/clock.h"
 #include "common/driver_error.h"
 #include "printserver/device/byte_utils.h"
 #include "printserver/device/fiscal_printer_device.h"
@@ -27,10 +28,7 @@ TSession::TSession(int32_t id, TConnectionId connection) : id_(id), connection_(
 
 TSession::~TSession() = default;
 
-void TSession::Touch() {
-  lastActivityTime_ = common::Clock().LocalNow();
-  lastActivityTick_ = common::Clock().NowMs();
-}
+void TSession::Touch() { lastActivityTick_ = common::Clock().NowMs(); }
 
 int64_t TSession::IdleMilliseconds() const { return common::Clock().NowMs() - lastActivityTick_; }
 
@@ -86,13 +84,6 @@ void TSession::SetIdentity(const std::string& processId, const std::string& comp
   processId_ = processId;
   computer_ = computer;
   application_ = application;
-}
-
-bool TSession::IsLocked() {
-  auto& ports = TPorts::Instance();
-  auto lock = ports.Lock();
-  const TPort* port = ports.Find(portNumber_);
-  return port && port->Locker() != nullptr;
 }
 
 void TSession::ReleaseCurrentPort() {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
-
 namespace printserver::device {
 class TFiscalPrinterDevice;
 }
@@ -37,9 +35,7 @@ class TSession {
                    const std::string& application);
   // Runs the forwarded commands (time-out and frame records); returns the last answer frame.
   std::string Execute(const std::string& commands);
-  bool IsLocked();
   int64_t IdleMilliseconds() const;
-  common::TLocalTime LastActivityTime() const { return lastActivityTime_; }
 
   int32_t Id() const { return id_; }
   TConnectionId Connection() const { return connection_; }
@@ -63,7 +59,6 @@ class TSession {
   TPort& CurrentPort();
 
   const int32_t id_;
-  common::TLocalTime lastActivityTime_;
   int64_t lastActivityTick_ = 0;
   std::string processId_;
   int32_t portNumber_ = 1;
