@@ -31,7 +31,6 @@ class TBinStream {
   void SetData(std::string_view bytes);
 
   size_t Position() const { return position_; }
-  size_t Size() const { return data_.size(); }
 
  private:
   void WriteRaw(std::string_view bytes);

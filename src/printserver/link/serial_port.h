@@ -40,7 +40,6 @@ class TSerialPort {
 
   // Stored; applied at once when the port is open and the rate differs.
   void SetBaudRate(int32_t baudRate);
-  int32_t BaudRate() const { return baudRate_; }
   // The inter-byte interval and per-byte write allowance; takes effect at SetTimeouts.
   void SetTimeout(int32_t timeoutMs);
   int32_t Timeout() const { return timeout_; }

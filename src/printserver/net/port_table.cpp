@@ -16,7 +16,7 @@ TPort* TPorts::Find(int portNumber) {
 
 TPort& TPorts::FindOrCreate(int portNumber) {
   if (TPort* port = Find(portNumber)) return *port;
-  ports_.push_back(std::make_unique<TPort>(*this, portNumber));
+  ports_.push_back(std::make_unique<TPort>(portNumber));
   return *ports_.back();
 }
 

@@ -9,12 +9,11 @@
 namespace printserver::net {
 
 class TSession;
-class TPorts;
 
 // One COM port any session has touched: its serial port, who opened it last and who locks it.
 class TPort {
  public:
-  TPort(TPorts& owner, int portNumber) : owner_(owner), serialPort_(portNumber) {}
+  explicit TPort(int portNumber) : serialPort_(portNumber) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
   link::TSerialPort& SerialPort() { return serialPort_; }
@@ -23,10 +22,8 @@ class TPort {
   void SetLocker(const TSession* session) { locker_ = session; }
   const TSession* Opener() const { return opener_; }
   void SetOpener(const TSession* session) { opener_ = session; }
-  TPorts& Owner() { return owner_; }
 
  private:
-  TPorts& owner_;
   const TSession* locker_ = nullptr;
   const TSession* opener_ = nullptr;
   link::TSerialPort serialPort_;
