@@ -4,10 +4,12 @@
 #include <thread>
 
 #include "common/clock.h"
+#include "emulator/frsim.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/sessions.h"
 #include "server_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -207,6 +209,30 @@ TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
   EXPECT_FALSE(PortOpen(1));
   auto next = fixture.Connect();
   EXPECT_EQ(next->Request("GETVERSION").code, 300);
+}
+
+TEST(Sessions, PrinterThatComesBackIsFoundWithoutReopeningThePort) {
+  // COM1 names a link that is pointed at whichever printer is there, as frsim --link does.
+  testing_support::TTempDir dir;
+  const auto link = dir.Path() / "COM1";
+  emulator::TFrsimOptions options;
+  options.lineTimeMs = 0;
+  auto printer = std::make_unique<emulator::TFrsim>(options);
+  std::filesystem::create_symlink(printer->Path(), link);
+  platform::TPortMap::Instance().SetDevice(1, link.string());
+  TServerFixture fixture;
+  auto client = fixture.Connect();
+  ASSERT_EQ(client->Request("OPENPORT 1 115200 200").code, 300);
+  const std::string status = "COMMAND " + Record(Bytes("11 1E 00 00 00"));
+  EXPECT_EQ(client->Request(status).code, 300);
+
+  printer.reset();
+  EXPECT_EQ(client->Request(status).code, 299);
+
+  printer = std::make_unique<emulator::TFrsim>(options);
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(printer->Path(), link);
+  EXPECT_EQ(client->Request(status).code, 300);
 }
 
 }  // namespace
