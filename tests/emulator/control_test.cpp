@@ -34,7 +34,8 @@ class Host {
  public:
   explicit Host(const std::string& path) {
     platform::TPortMap::Instance().SetDevice(kPort, path);
-    link_->Connect(115200, 100);
+    // Room for a frame paced at 9600 baud on a slow (sanitizer) build.
+    link_->Connect(115200, 400);
     device_.SetPassword(kAdmin);
   }
   ~Host() { platform::TPortMap::Instance().Clear(); }

@@ -31,7 +31,7 @@ using printserver::link::TSerialPort;
 using testing_support::Bytes;
 
 constexpr int kPort = 57;
-constexpr int kPortTimeoutMs = 100;
+constexpr int kPortTimeoutMs = 300;  // room for slow sanitizer builds
 
 // Waits (briefly, on the real clock) until the condition holds; false when it never did.
 template <typename TCondition>

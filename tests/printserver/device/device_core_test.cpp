@@ -202,7 +202,7 @@ TEST(DeviceOverTheLine, StatusThroughARealPseudoTerminal) {
   platform::TPortMap::Instance().SetDevice(46, printer.Path());
   printserver::link::TSerialPort port(46);
   auto link = std::make_shared<printserver::link::TLocalConnection>(port);
-  link->Connect(115200, 100);
+  link->Connect(115200, 500);
   TFiscalPrinterDevice device(link);
   device.SetPassword(30);
   const std::string request = TPrinterFrame::Encode(Bytes("10 1E 00 00 00"));

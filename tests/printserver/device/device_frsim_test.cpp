@@ -22,7 +22,7 @@ class DeviceFrsimTest : public ::testing::Test {
  protected:
   explicit DeviceFrsimTest(int model = 252) : sim_(Options(model)) {
     platform::TPortMap::Instance().SetDevice(kPortNumber, sim_.Path());
-    device_.Connect(115200, 100);
+    device_.Connect(115200, 500);
     device_.SetPassword(30);
   }
   static emulator::TFrsimOptions Options(int model) {

@@ -415,7 +415,7 @@ TEST(RequestLayoutOverTheLine, SaleThroughAPseudoTerminal) {
   printserver::link::TSerialPort port(47);
   auto link = std::make_shared<printserver::link::TLocalConnection>(port);
   TFiscalPrinterDevice device(link, dir.Path() / "Models.xml");
-  device.Connect(115200, 100);
+  device.Connect(115200, 500);
   device.SetPassword(1);
   const std::string request = TPrinterFrame::Encode(
       Bytes("80 01 00 00 00 E8 03 00 00 00 64 00 00 00 00 02 00 00 00 00 D5 EB E5 E1") + Zeros(36));
