@@ -1,5 +1,6 @@
 // lumora-cli: talks to a Lumora print server for people and scripts.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -67,11 +68,18 @@ std::string RequestLine(const std::string& word, const std::vector<std::string>&
   }
   if (word == "raw") return Join(args, 0, args.size());
   if (word == "send") {
-    const std::string data = device::HexToStr(Join(args, 0, args.size()));
-    if (data.empty()) return {};
+    // A lone "," starts the next command of the same request.
+    std::string records;
+    for (size_t first = 0; first <= args.size();) {
+      const size_t end =
+          std::find(args.begin() + static_cast<long>(first), args.end(), ",") - args.begin();
+      const std::string data = device::HexToStr(Join(args, first, end));
+      if (data.empty()) return {};
+      records += device::IntToBin(answerTimeoutMs, 4) + device::TPrinterFrame::Encode(data);
+      first = end + 1;
+    }
     answerFrame = true;
-    return "COMMAND " + device::StrToHexText(device::IntToBin(answerTimeoutMs, 4) +
-                                             device::TPrinterFrame::Encode(data));
+    return "COMMAND " + device::StrToHexText(records);
   }
   return {};
 }
@@ -92,37 +100,48 @@ int main(int argc, char** argv) {
   app.add_option("commands", words,
                  "one or more of: ports | version | name | open N [BAUD] [TIMEOUT] | close | "
                  "lock N | unlock N | send DATA... (hexadecimal command data, code first, "
-                 "e.g. send 11 1E000000) | raw LINE...")
+                 "e.g. send 11 1E000000; a lone , starts the next command of the same "
+                 "request) | raw LINE...")
       ->required();
   app.footer(
       "Several commands run in order over one connection, e.g.\n"
       "  lumora-cli --port 2111 open 1 115200 100 send 11 1E000000 close");
   CLI11_PARSE(app, argc, argv);
 
+  // Every command is checked before the first one is sent.
+  struct TRequest {
+    std::string line;
+    bool answerFrame = false;
+  };
+  std::vector<TRequest> requests;
+  for (size_t i = 0; i < words.size();) {
+    const std::string& word = words[i];
+    if (!kCommandWords.contains(word)) {
+      std::fprintf(stderr, "lumora-cli: unknown command '%s'\n", word.c_str());
+      return 2;
+    }
+    size_t end = i + 1;
+    while (end < words.size() && !kCommandWords.contains(words[end])) ++end;
+    const std::vector<std::string> args(words.begin() + static_cast<long>(i) + 1,
+                                        words.begin() + static_cast<long>(end));
+    TRequest request;
+    request.line = RequestLine(word, args, answerTimeoutMs, request.answerFrame);
+    if (request.line.empty()) {
+      std::fprintf(stderr, "lumora-cli: wrong arguments for '%s' (see --help)\n", word.c_str());
+      return 2;
+    }
+    requests.push_back(request);
+    i = end;
+  }
+
   try {
     TPrintServerClient client(host, port);
     int status = 0;
-    for (size_t i = 0; i < words.size();) {
-      const std::string word = words[i];
-      size_t end = i + 1;
-      while (end < words.size() && !kCommandWords.contains(words[end])) ++end;
-      if (!kCommandWords.contains(word)) {
-        std::fprintf(stderr, "lumora-cli: unknown command '%s'\n", word.c_str());
-        return 2;
-      }
-      const std::vector<std::string> args(words.begin() + static_cast<long>(i) + 1,
-                                          words.begin() + static_cast<long>(end));
-      bool answerFrame = false;
-      const std::string line = RequestLine(word, args, answerTimeoutMs, answerFrame);
-      if (line.empty()) {
-        std::fprintf(stderr, "lumora-cli: wrong arguments for '%s' (see --help)\n", word.c_str());
-        return 2;
-      }
-      std::printf("> %s\n", line.c_str());
-      const TReply reply = client.Request(line);
-      PrintReply(reply, answerFrame);
+    for (const auto& request : requests) {
+      std::printf("> %s\n", request.line.c_str());
+      const TReply reply = client.Request(request.line);
+      PrintReply(reply, request.answerFrame);
       if (!reply.Ok()) status = 1;
-      i = end;
     }
     return status;
   } catch (const std::exception& error) {

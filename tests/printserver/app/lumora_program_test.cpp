@@ -46,35 +46,18 @@ TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettin
   const std::string port = ListeningPort(lumora);
   ASSERT_FALSE(port.empty());
 
-  // "Молоко" in Windows-1251, padded to the 40 bytes of its field.
-  const std::string milk = "CCEEEBEEEAEE" + std::string(68, '0');
-  const auto cli = RunProgram({LUMORA_CLI_PROGRAM,
-                               "--port",
-                               port,
-                               "open",
-                               "1",
-                               "115200",
-                               "200",
-                               "send",
-                               "8D",
-                               "1E000000",
-                               "00",
-                               "send",
-                               "80",
-                               "1E000000",
-                               "E803000000",
-                               "6400000000",
-                               "01",
-                               "00000000",
-                               milk,
-                               "send",
-                               "85",
-                               "1E000000",
-                               "6400000000",
-                               std::string(30, '0'),
-                               "0000",
-                               "00000000",
-                               std::string(80, '0')});
+  // Command data as hexadecimal: password 30, quantities in thousandths, sums in kopecks.
+  const auto zeros = [](size_t bytes) { return std::string(2 * bytes, '0'); };
+  const std::string password = "1E000000";
+  const std::string openReceipt = "8D" + password + "00";
+  // One "Молоко" at 1.00, its name in Windows-1251 padded to the 40 bytes of its field.
+  const std::string sale = "80" + password + "E803000000" + "6400000000" + "01" + "00000000" +
+                           "CCEEEBEEEAEE" + zeros(34);
+  const std::string close =
+      "85" + password + "6400000000" + zeros(15) + "0000" + "00000000" + zeros(40);
+  // The receipt is opened and the sale registered by one request of two records.
+  const auto cli = RunProgram({LUMORA_CLI_PROGRAM, "--port", port, "open", "1", "115200", "200",
+                               "send", openReceipt, ",", sale, "send", close});
   EXPECT_EQ(cli.exitCode, 0) << cli.out << cli.err;
   EXPECT_NE(cli.out.find("> OPENPORT 1 115200 200\n  reply   300\n          No error"),
             std::string::npos)
@@ -124,6 +107,16 @@ TEST(LumoraProgram, PortInUseIsAClearErrorAndExitStatusOne) {
   EXPECT_NE(run.err.find("lumora: settings: 'ten' is not a valid integer value for SessionTimeout"),
             std::string::npos)
       << run.err;
+}
+
+TEST(LumoraProgram, CliChecksEveryCommandBeforeSendingAny) {
+  // Nothing listens on port 1: a wrong command must be found before the connection is tried.
+  const auto run = RunProgram({LUMORA_CLI_PROGRAM, "--port", "1", "version", "send", "10", ","});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "lumora-cli: wrong arguments for 'send' (see --help)\n");
+  const auto unknown = RunProgram({LUMORA_CLI_PROGRAM, "--port", "1", "fly"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err, "lumora-cli: unknown command 'fly'\n");
 }
 
 TEST(LumoraProgram, VersionAndHelp) {
