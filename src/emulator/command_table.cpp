@@ -37,6 +37,8 @@ constexpr std::array<TCommandInfo, 256> BuildTable() {
   table[0x85] = {ReceiptClose, 30, true, true};
   table[0x86] = {ReceiptDiscount, 13, true, true};
   table[0x87] = {ReceiptCharge, 13, true, true};
+  table[0x8A] = {ReceiptStornoDiscount, 13, true, true};
+  table[0x8B] = {ReceiptStornoCharge, 13, true, true};
   table[0x88] = {ReceiptCancel, 4, true, true};
   table[0x89] = {Subtotal};
   table[0x8D] = {OpenReceipt, 5, true, true};

@@ -50,6 +50,8 @@ void ReturnBuy(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void Storno(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void ReceiptDiscount(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void ReceiptCharge(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void ReceiptStornoDiscount(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void ReceiptStornoCharge(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void ReceiptClose(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void ReceiptCancel(TPrinterState&, TRequest&, printserver::device::TBinStream&);
 void Subtotal(TPrinterState&, TRequest&, printserver::device::TBinStream&);

@@ -65,25 +65,32 @@ void Register(TPrinterState& state, TRequest& request, TBinStream& answer, uint8
   answer.WriteByte(state.operatorNumber);
 }
 
-// A discount or a charge on the whole receipt: amount, four taxes, text.
-void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool discount) {
+// A discount or a charge on the whole receipt, or the storno of one: amount, four taxes, text.
+void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool discount,
+            bool storno) {
   const uint8_t type = OpenReceiptType(state);
   const int64_t amount = request.Int(5);
   request.Raw(4);
   const std::string text = request.Text(40, state.lineWidth);
   const int64_t total = state.registers.ReceiptTotal(type);
-  if (discount) {
-    Require(amount <= total, kDiscountLargerThanReceipt);
+  int64_t& adjustments =
+      state.registers.cash[(discount ? cash::kReceiptDiscounts : cash::kReceiptCharges) + type];
+  // What the receipt total does: a discount and the storno of a charge lower it.
+  const bool lowers = discount != storno;
+  if (storno) Require(amount <= adjustments, discount ? kNegativeDiscountSum : kNegativeChargeSum);
+  if (lowers) {
+    Require(amount <= total, discount ? kDiscountLargerThanReceipt : kNegativeReceiptSum);
   } else {
     Require(total + amount <= kMaxSum, kReceiptSumOverflow);
   }
-  state.registers.cash[(discount ? cash::kReceiptDiscounts : cash::kReceiptCharges) + type] +=
-      amount;
+  adjustments += storno ? -amount : amount;
   ++state.receiptOperations;
   std::vector<std::string> lines;
   if (!text.empty()) lines.push_back(text);
-  lines.push_back(
-      FormatLine(discount ? "СКИДКА" : "НАДБАВКА", "=" + FormatAmount(amount), state.lineWidth));
+  const std::string name =
+      std::string(storno ? "СТОРНО " : "") +
+      (discount ? (storno ? "СКИДКИ" : "СКИДКА") : (storno ? "НАДБАВКИ" : "НАДБАВКА"));
+  lines.push_back(FormatLine(name, "=" + FormatAmount(amount), state.lineWidth));
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);
 }
@@ -145,11 +152,19 @@ void Storno(TPrinterState& state, TRequest& request, TBinStream& answer) {
 }
 
 void ReceiptDiscount(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Adjust(state, request, answer, true);
+  Adjust(state, request, answer, true, false);
 }
 
 void ReceiptCharge(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Adjust(state, request, answer, false);
+  Adjust(state, request, answer, false, false);
+}
+
+void ReceiptStornoDiscount(TPrinterState& state, TRequest& request, TBinStream& answer) {
+  Adjust(state, request, answer, true, true);
+}
+
+void ReceiptStornoCharge(TPrinterState& state, TRequest& request, TBinStream& answer) {
+  Adjust(state, request, answer, false, true);
 }
 
 void Subtotal(TPrinterState& state, TRequest&, TBinStream& answer) {

@@ -26,6 +26,8 @@ inline constexpr uint8_t kTableUndefined = 0x5D;
 inline constexpr uint8_t kNegativeReceiptSum = 0x5F;
 inline constexpr uint8_t kDepartmentOutOfRange = 0x63;
 inline constexpr uint8_t kNoReceiptPaper = 0x6B;
+inline constexpr uint8_t kNegativeChargeSum = 0x8C;
+inline constexpr uint8_t kNegativeDiscountSum = 0x8D;
 
 // A command refused with a result code; the handlers raise it before they change anything.
 class ERefused {

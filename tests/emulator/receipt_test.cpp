@@ -24,7 +24,7 @@ struct TReceiptCase {
 };
 
 constexpr uint8_t kSale = 0x80, kBuy = 0x81, kReturnSale = 0x82, kStorno = 0x84;
-constexpr uint8_t kDiscount = 0x86, kCharge = 0x87;
+constexpr uint8_t kDiscount = 0x86, kCharge = 0x87, kStornoDiscount = 0x8A, kStornoCharge = 0x8B;
 
 const int kSales1 = DepartmentRegister(cash::kShiftSales, 1, 0);
 const int kSales2 = DepartmentRegister(cash::kShiftSales, 2, 0);
@@ -76,6 +76,19 @@ std::vector<TReceiptCase> Cases() {
         {cash::kShiftDiscounts, 1000 + 950},
         {cash::kShiftCharges, 500},
         {cash::kCashInDrawer, 8550}},
+       {},
+       kModeShiftOpen},
+      {"StornoOfDiscountAndChargeTakesThemBack",
+       {{Open(0), 0},
+        {Item(kSale, 1000, 10000), 0},
+        {Amount(kDiscount, 1000), 0},
+        {Amount(kCharge, 500), 0},
+        {Amount(kStornoDiscount, 1001), 0x8D},
+        {Amount(kStornoCharge, 501), 0x8C},
+        {Amount(kStornoDiscount, 400), 0},
+        {Amount(kStornoCharge, 500), 0},
+        {Close(9400), 0}},
+       {{cash::kShiftDiscounts, 600}, {cash::kShiftCharges, 0}, {cash::kCashInDrawer, 9400}},
        {},
        kModeShiftOpen},
       {"StornoTakesBackPartOfADepartment",
