@@ -102,9 +102,8 @@ TResult ThroughLumora(int clients, int tcpPort) {
         std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
     sessions.back()->Request("OPENPORT " + std::to_string(kFirstPort + c) + " 115200 100");
   }
-  const std::string line =
-      "COMMAND " +
-      device::StrToHexText(device::IntToBin(1000, 4) + device::TPrinterFrame::Encode(kStatusData));
+  const std::string line = "COMMAND " + printserver::client::CommandRecord(
+                                            1000, device::TPrinterFrame::Encode(kStatusData));
   return Measure(clients, [&](int c) {
     if (!sessions[static_cast<size_t>(c)]->Request(line).Ok()) std::abort();
   });

@@ -75,11 +75,12 @@ std::string RequestLine(const std::string& word, const std::vector<std::string>&
           std::find(args.begin() + static_cast<long>(first), args.end(), ",") - args.begin();
       const std::string data = device::HexToStr(Join(args, first, end));
       if (data.empty()) return {};
-      records += device::IntToBin(answerTimeoutMs, 4) + device::TPrinterFrame::Encode(data);
+      records +=
+          printserver::client::CommandRecord(answerTimeoutMs, device::TPrinterFrame::Encode(data));
       first = end + 1;
     }
     answerFrame = true;
-    return "COMMAND " + device::StrToHexText(records);
+    return "COMMAND " + records;
   }
   return {};
 }

@@ -11,8 +11,13 @@
 #include <cstring>
 
 #include "common/win1251.h"
+#include "printserver/device/byte_utils.h"
 
 namespace printserver::client {
+
+std::string CommandRecord(int32_t answerTimeoutMs, const std::string& frame) {
+  return device::StrToHexText(device::IntToBin(answerTimeoutMs, 4) + frame);
+}
 
 std::string TReply::Text() const {
   std::string text;

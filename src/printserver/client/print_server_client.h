@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct TReply {
   // The lines joined with line feeds.
   std::string Text() const;
 };
+
+// One record of a COMMAND request as hexadecimal text: the 4-byte answer time-out and the frame.
+// Records follow one another in the request: "COMMAND " + record + record ...
+std::string CommandRecord(int32_t answerTimeoutMs, const std::string& frame);
 
 // A client of the print server's line protocol over TCP. One request at a time.
 class TPrintServerClient {

@@ -47,8 +47,7 @@ void TRemoteConnection::Disconnect() { Request("CLOSEPORT"); }
 
 void TRemoteConnection::Send(int32_t answerTimeoutMs, const std::string& frame,
                              std::string& answer) {
-  const std::string record = device::IntToBin(answerTimeoutMs, 4) + frame;
-  answer = device::HexToStr(Request("COMMAND " + device::StrToHexText(record)).Text());
+  answer = device::HexToStr(Request("COMMAND " + CommandRecord(answerTimeoutMs, frame)).Text());
 }
 
 }  // namespace printserver::client

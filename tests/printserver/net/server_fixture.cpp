@@ -7,7 +7,6 @@
 
 #include <fstream>
 
-#include "printserver/device/byte_utils.h"
 #include "printserver/device/printer_frame.h"
 #include "printserver/net/server_params.h"
 
@@ -65,8 +64,7 @@ std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
 }
 
 std::string Record(const std::string& data, int timeoutMs) {
-  return printserver::device::StrToHexText(printserver::device::IntToBin(timeoutMs, 4) +
-                                           TPrinterFrame::Encode(data));
+  return printserver::client::CommandRecord(timeoutMs, TPrinterFrame::Encode(data));
 }
 
 }  // namespace net_testing
