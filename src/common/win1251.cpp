@@ -76,6 +76,10 @@ std::string Utf8ToWin1251(std::string_view utf8) {
       valid = (next & 0xC0) == 0x80;
       cp = (cp << 6) | (next & 0x3F);
     }
+    // An overlong form would smuggle in a character, a line break say, that the text does not
+    // show as such.
+    constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && cp >= kSmallestOfLength[length];
     if (!valid) {
       out += '?';
       ++i;

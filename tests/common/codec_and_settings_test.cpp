@@ -24,6 +24,10 @@ TEST(Win1251, UnmappableAndBrokenInputBecomesQuestionMarks) {
   EXPECT_EQ(common::Utf8ToWin1251("日"), "?");
   EXPECT_EQ(common::Utf8ToWin1251("\xFF\x80z"), "??z");
   EXPECT_EQ(common::Utf8ToWin1251("\xD0"), "?");  // cut short
+  // Overlong forms of CR, LF and "/" do not pass as those characters.
+  EXPECT_EQ(common::Utf8ToWin1251("a\xC0\x8D\xC0\x8A"
+                                  "b\xE0\x80\xAF"),
+            "a????b???");
   EXPECT_EQ(common::Win1251ToUtf8("\x98"), "?");
   // Zero bytes pad printer text fields and pass unchanged.
   EXPECT_EQ(common::Win1251ToUtf8(std::string("\xC0\0\0", 3)), std::string("А\0\0", 4));
