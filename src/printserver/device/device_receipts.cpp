@@ -2,6 +2,7 @@
 #include "common/log_file.h"
 #include "printserver/device/bin_stream.h"
 #include "printserver/device/fiscal_printer_device.h"
+#include "printserver/device/log_text.h"
 #include "printserver/device/printer_command.h"
 
 namespace printserver::device {
@@ -19,8 +20,6 @@ void WriteBlock(TBinStream& stream, const std::string& block, size_t length) {
   bytes.resize(length, '\0');
   stream.WriteString(bytes);
 }
-
-void LogName(const char* name) { common::Log().Debug(std::string("TFiscalPrinterDevice.") + name); }
 
 }  // namespace
 
@@ -56,7 +55,7 @@ void TFiscalPrinterDevice::WriteSlipDiscount(TBinStream& stream,
 
 int TFiscalPrinterDevice::PriceOperation(uint8_t code, const char* name,
                                          const TPriceReg& operation) {
-  LogName(name);
+  LogOperation(name);
   TBinStream request = Request(code);
   WritePriceReg(request, operation);
   return FirstByte(Run(request));
@@ -64,14 +63,14 @@ int TFiscalPrinterDevice::PriceOperation(uint8_t code, const char* name,
 
 int TFiscalPrinterDevice::AmountOperation(uint8_t code, const char* name,
                                           const TAmountOperation& operation) {
-  LogName(name);
+  LogOperation(name);
   TBinStream request = Request(code);
   WriteAmountOperation(request, operation);
   return FirstByte(Run(request));
 }
 
 int TFiscalPrinterDevice::OpenReceipt(int receiptType) {
-  LogName("OpenReceipt");
+  LogOperation("OpenReceipt");
   TBinStream request = Request(0x8D);
   request.WriteByte(static_cast<uint8_t>(receiptType));
   return FirstByte(Run(request));
@@ -98,7 +97,7 @@ int TFiscalPrinterDevice::Storno(const TPriceReg& operation) {
 }
 
 std::string TFiscalPrinterDevice::ReceiptClose(const TCloseReceiptParams& params) {
-  LogName("ReceiptClose");
+  LogOperation("ReceiptClose");
   TBinStream request = Request(0x85);
   request.WriteInt(5, params.Payment1);
   request.WriteInt(5, params.Payment2);
@@ -130,13 +129,13 @@ int TFiscalPrinterDevice::ReceiptStornoCharge(const TAmountOperation& operation)
 }
 
 int TFiscalPrinterDevice::ReceiptCancel() {
-  LogName("ReceiptCancel");
+  LogOperation("ReceiptCancel");
   TBinStream request = Request(0x88);
   return FirstByte(Run(request));
 }
 
 int64_t TFiscalPrinterDevice::GetSubtotal() {
-  LogName("GetSubtotal");
+  LogOperation("GetSubtotal");
   TBinStream request = Request(0x89);
   TBinStream answer(Run(request));
   answer.ReadByte();
@@ -144,7 +143,7 @@ int64_t TFiscalPrinterDevice::GetSubtotal() {
 }
 
 int TFiscalPrinterDevice::PrintReceiptCopy() {
-  LogName("PrintReceiptCopy");
+  LogOperation("PrintReceiptCopy");
   TBinStream request = Request(0x8C);
   return FirstByte(Run(request));
 }
@@ -164,21 +163,21 @@ void TFiscalPrinterDevice::CashOut(int64_t amount) {
 }
 
 std::string TFiscalPrinterDevice::OpenSlipDoc(const std::string& block) {
-  LogName("OpenSlipDoc");
+  LogOperation("OpenSlipDoc");
   TBinStream request = Request(0x70);
   WriteBlock(request, block, kOpenSlipDocBlock);
   return Run(request).substr(0, 3);
 }
 
 std::string TFiscalPrinterDevice::OpenStdSlip(const std::string& block) {
-  LogName("OpenStdSlip");
+  LogOperation("OpenStdSlip");
   TBinStream request = Request(0x71);
   WriteBlock(request, block, kOpenStdSlipBlock);
   return Run(request).substr(0, 3);
 }
 
 int TFiscalPrinterDevice::SlipOperation(const std::string& block, const TPriceReg& operation) {
-  LogName("SlipOperation");
+  LogOperation("SlipOperation");
   TBinStream request = Request(0x72);
   WriteBlock(request, block, kSlipOperationBlock);
   WritePriceReg(request, operation);
@@ -186,7 +185,7 @@ int TFiscalPrinterDevice::SlipOperation(const std::string& block, const TPriceRe
 }
 
 int TFiscalPrinterDevice::SlipStdOperation(int line, const TPriceReg& operation) {
-  LogName("SlipStdOperation");
+  LogOperation("SlipStdOperation");
   TBinStream request = Request(0x73);
   request.WriteByte(static_cast<uint8_t>(line));
   WritePriceReg(request, operation);
@@ -194,7 +193,7 @@ int TFiscalPrinterDevice::SlipStdOperation(int line, const TPriceReg& operation)
 }
 
 int TFiscalPrinterDevice::SlipDiscount(const std::string& block, const TSlipDiscount& discount) {
-  LogName("SlipDiscount");
+  LogOperation("SlipDiscount");
   TBinStream request = Request(0x74);
   WriteBlock(request, block, kSlipDiscountBlock);
   WriteSlipDiscount(request, discount);
@@ -202,12 +201,12 @@ int TFiscalPrinterDevice::SlipDiscount(const std::string& block, const TSlipDisc
 }
 
 int TFiscalPrinterDevice::SlipStdDiscount(const TSlipDiscount& discount) {
-  LogName("SlipStdDiscount");
+  LogOperation("SlipStdDiscount");
   TBinStream request = Request(0x75);
   WriteSlipDiscount(request, discount);
   return FirstByte(Run(request));
 }
 
-void TFiscalPrinterDevice::SlipClose() { LogName("SlipClose"); }
+void TFiscalPrinterDevice::SlipClose() { LogOperation("SlipClose"); }
 
 }  // namespace printserver::device

@@ -4,6 +4,7 @@
 #include "common/log_file.h"
 #include "printserver/device/bin_stream.h"
 #include "printserver/device/byte_utils.h"
+#include "printserver/device/log_text.h"
 #include "printserver/device/printer_command.h"
 #include "printserver/device/printer_frame.h"
 #include "printserver/device/result_text.h"
@@ -33,10 +34,6 @@ TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnect
 }
 
 TFiscalPrinterDevice::~TFiscalPrinterDevice() = default;
-
-std::string TFiscalPrinterDevice::PasswordRequest(uint8_t code) const {
-  return std::string(1, static_cast<char>(code)) + IntToBin(password_, 4);
-}
 
 int TFiscalPrinterDevice::SendCommand(TCommandRec& command) {
   std::string answer;
@@ -124,7 +121,7 @@ void TFiscalPrinterDevice::RunCommand(TPasswordCommand& command) {
 }
 
 void TFiscalPrinterDevice::Simple(uint8_t code, const char* name) {
-  common::Log().Debug(std::string("TFiscalPrinterDevice.") + name);
+  LogOperation(name);
   TBinStream request = Request(code);
   Run(request);
 }
@@ -145,8 +142,9 @@ void TFiscalPrinterDevice::RequireLength(const std::string& answer, size_t lengt
 }
 
 std::string TFiscalPrinterDevice::GetShortStatus() {
-  common::Log().Debug("TFiscalPrinterDevice.GetShortStatus");
-  return ExecuteChecked(PasswordRequest(kGetShortStatus)).substr(0, 11);
+  LogOperation("GetShortStatus");
+  TBinStream request = Request(kGetShortStatus);
+  return Run(request).substr(0, 11);
 }
 
 TLongPrinterStatus TFiscalPrinterDevice::GetLongStatus() {
@@ -157,8 +155,9 @@ TLongPrinterStatus TFiscalPrinterDevice::GetLongStatus() {
 }
 
 int TFiscalPrinterDevice::ContinuePrint() {
-  common::Log().Debug("TFiscalPrinterDevice.ContinuePrint");
-  return FirstByte(ExecuteChecked(PasswordRequest(kContinuePrint)));
+  LogOperation("ContinuePrint");
+  TBinStream request = Request(kContinuePrint);
+  return FirstByte(Run(request));
 }
 
 TPrinterStatus TFiscalPrinterDevice::ReadShortStatus() {

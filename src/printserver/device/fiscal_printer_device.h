@@ -219,12 +219,6 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   TDumpBlock GetDumpBlock() override;
   void StopDump() override;
 
- protected:
-  // The command code, the password and nothing else: the request of most simple commands.
-  std::string PasswordRequest(uint8_t code) const;
-  link::IPrinterConnection& Link() { return *link_; }
-  void SetModel(const TModelInfo& model) { model_ = model; }
-
  private:
   // A request stream holding the code and the password.
   TBinStream Request(uint8_t code) const;

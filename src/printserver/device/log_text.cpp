@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/log_file.h"
+
 namespace printserver::device {
 
 std::string Printf(const char* format, ...) {
@@ -16,6 +18,10 @@ std::string Printf(const char* format, ...) {
   std::vsnprintf(text.data(), text.size() + 1, format, args);
   va_end(args);
   return text;
+}
+
+void LogOperation(const char* name) {
+  common::Log().Debug(std::string("TFiscalPrinterDevice.") + name);
 }
 
 }  // namespace printserver::device
