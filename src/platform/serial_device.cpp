@@ -74,23 +74,19 @@ TSerialDevice::TSerialDevice(const std::string& path) : path_(path) {
     errno = code == EWOULDBLOCK ? EBUSY : code;
     ThrowLastError();
   }
-  if (IsTerminal()) ioctl(fd_, TIOCEXCL);
+  terminal_ = isatty(fd_) == 1;
+  struct stat info {};
+  // Unix98 pseudo-terminal slaves have the majors 136 to 143.
+  pseudoTerminal_ = terminal_ && fstat(fd_, &info) == 0 && major(info.st_rdev) >= 136 &&
+                    major(info.st_rdev) <= 143;
+  if (terminal_) ioctl(fd_, TIOCEXCL);
 }
 
 TSerialDevice::~TSerialDevice() {
   if (fd_ < 0) return;
   // A pseudo-terminal outlives us; leave it open to the next program.
-  if (IsTerminal()) ioctl(fd_, TIOCNXCL);
+  if (terminal_) ioctl(fd_, TIOCNXCL);
   close(fd_);
-}
-
-bool TSerialDevice::IsTerminal() const { return isatty(fd_) == 1; }
-
-bool TSerialDevice::IsPseudoTerminal() const {
-  struct stat info {};
-  // Unix98 pseudo-terminal slaves have the majors 136 to 143.
-  return fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 &&
-         major(info.st_rdev) <= 143;
 }
 
 void TSerialDevice::Configure(int baudRate) {
@@ -153,7 +149,7 @@ size_t TSerialDevice::Read(char* data, size_t size, int intervalMs, int totalMs)
 void TSerialDevice::Purge() {
   // What a pseudo-terminal has "sent" may still wait in the peer's input; dropping it would lose
   // bytes that a real line would have delivered.
-  tcflush(fd_, IsPseudoTerminal() ? TCIFLUSH : TCIOFLUSH);
+  tcflush(fd_, pseudoTerminal_ ? TCIFLUSH : TCIOFLUSH);
 }
 
 void TSerialDevice::Drain() { tcdrain(fd_); }

@@ -17,8 +17,7 @@ class TSerialDevice {
 
   const std::string& Path() const { return path_; }
   // False for something that is not a terminal (a file or a socket named as a port).
-  bool IsTerminal() const;
-  bool IsPseudoTerminal() const;
+  bool IsTerminal() const { return terminal_; }
 
   // Raw mode, 8 data bits, no parity, one stop bit, no flow control, at the given rate
   // (0 keeps the present rate).
@@ -39,6 +38,8 @@ class TSerialDevice {
  private:
   std::string path_;
   int fd_ = -1;
+  bool terminal_ = false;
+  bool pseudoTerminal_ = false;
 };
 
 }  // namespace platform
