@@ -13,19 +13,18 @@
 #include <vector>
 
 #include "emulator/frsim.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/link/serial_port.h"
+#include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/printer_frame.h"
+#include "fiscal/remote/print_server_client.h"
 #include "platform/port_map.h"
-#include "printserver/client/print_server_client.h"
-#include "printserver/device/byte_utils.h"
-#include "printserver/device/printer_frame.h"
-#include "printserver/link/local_connection.h"
-#include "printserver/link/serial_port.h"
 #include "printserver/net/server.h"
 #include "printserver/net/server_params.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-namespace device = printserver::device;
 
 constexpr int kRequestsPerClient = 2000;
 constexpr int kFirstPort = 20;
@@ -69,14 +68,14 @@ TResult Measure(int clients, TRequest request) {
 }
 
 TResult Direct(int clients) {
-  std::vector<std::unique_ptr<printserver::link::TSerialPort>> ports;
-  std::vector<std::unique_ptr<printserver::link::TLocalConnection>> links;
+  std::vector<std::unique_ptr<fiscal::link::TSerialPort>> ports;
+  std::vector<std::unique_ptr<fiscal::link::TLocalConnection>> links;
   for (int c = 0; c < clients; ++c) {
-    ports.push_back(std::make_unique<printserver::link::TSerialPort>(kFirstPort + c));
-    links.push_back(std::make_unique<printserver::link::TLocalConnection>(*ports.back()));
+    ports.push_back(std::make_unique<fiscal::link::TSerialPort>(kFirstPort + c));
+    links.push_back(std::make_unique<fiscal::link::TLocalConnection>(*ports.back()));
     links.back()->Connect(115200, 100);
   }
-  const std::string frame = device::TPrinterFrame::Encode(kStatusData);
+  const std::string frame = fiscal::protocol::TPrinterFrame::Encode(kStatusData);
   return Measure(clients, [&](int c) {
     std::string answer;
     links[static_cast<size_t>(c)]->Send(1000, frame, answer);
@@ -85,10 +84,9 @@ TResult Direct(int clients) {
 
 // The server's own share: a request that never reaches a printer.
 TResult VersionThroughLumora(int clients, int tcpPort) {
-  std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
+  std::vector<std::unique_ptr<fiscal::remote::TPrintServerClient>> sessions;
   for (int c = 0; c < clients; ++c) {
-    sessions.push_back(
-        std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
+    sessions.push_back(std::make_unique<fiscal::remote::TPrintServerClient>("127.0.0.1", tcpPort));
   }
   return Measure(clients, [&](int c) {
     if (!sessions[static_cast<size_t>(c)]->Request("GETVERSION").Ok()) std::abort();
@@ -96,14 +94,14 @@ TResult VersionThroughLumora(int clients, int tcpPort) {
 }
 
 TResult ThroughLumora(int clients, int tcpPort) {
-  std::vector<std::unique_ptr<printserver::client::TPrintServerClient>> sessions;
+  std::vector<std::unique_ptr<fiscal::remote::TPrintServerClient>> sessions;
   for (int c = 0; c < clients; ++c) {
-    sessions.push_back(
-        std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", tcpPort));
+    sessions.push_back(std::make_unique<fiscal::remote::TPrintServerClient>("127.0.0.1", tcpPort));
     sessions.back()->Request("OPENPORT " + std::to_string(kFirstPort + c) + " 115200 100");
   }
-  const std::string line = "COMMAND " + printserver::client::CommandRecord(
-                                            1000, device::TPrinterFrame::Encode(kStatusData));
+  const std::string line =
+      "COMMAND " +
+      fiscal::remote::CommandRecord(1000, fiscal::protocol::TPrinterFrame::Encode(kStatusData));
   return Measure(clients, [&](int c) {
     if (!sessions[static_cast<size_t>(c)]->Request(line).Ok()) std::abort();
   });

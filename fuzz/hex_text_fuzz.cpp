@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "printserver/device/byte_utils.h"
+#include "fiscal/protocol/byte_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string decoded = printserver::device::HexToStr(input);
+  const std::string decoded = fiscal::protocol::HexToStr(input);
   if (decoded.size() > input.size()) std::abort();
-  if (printserver::device::HexToStr(printserver::device::StrToHexText(input)) != input)
-    std::abort();
-  if (printserver::device::HexToStr(printserver::device::StrToHex(input)) != input) std::abort();
+  if (fiscal::protocol::HexToStr(fiscal::protocol::StrToHexText(input)) != input) std::abort();
+  if (fiscal::protocol::HexToStr(fiscal::protocol::StrToHex(input)) != input) std::abort();
   return 0;
 }

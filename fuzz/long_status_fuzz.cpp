@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "printserver/device/long_printer_status.h"
+#include "fiscal/device/long_printer_status.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  printserver::device::DecodeLongStatus(
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  fiscal::device::DecodeLongStatus(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

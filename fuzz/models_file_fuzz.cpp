@@ -8,15 +8,15 @@
 #include <fstream>
 #include <string>
 
-#include "printserver/device/printer_models.h"
-#include "printserver/device/xml_model_format.h"
+#include "fiscal/device/printer_models.h"
+#include "fiscal/device/xml_model_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/orvek-models-fuzz-" + std::to_string(getpid()) + ".xml";
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  printserver::device::TPrinterModels models;
-  printserver::device::TXmlModelFormat().LoadModels(path, models);
+  fiscal::device::TPrinterModels models;
+  fiscal::device::TXmlModelFormat().LoadModels(path, models);
   // Find gives the first model of an ID, whatever else the file held.
   for (int i = 0; i < models.Count(); ++i) {
     if (models.Find(models.Items(i).Info().ID) == nullptr) std::abort();

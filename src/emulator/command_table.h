@@ -4,14 +4,14 @@
 
 #include "emulator/printer_state.h"
 #include "emulator/request.h"
-#include "printserver/device/bin_stream.h"
+#include "fiscal/protocol/bin_stream.h"
 
 namespace emulator {
 
 // Runs one command: reads the parameters after the password, changes the state, writes the
 // answer fields after the result code. Refuses with ERefused before changing anything.
 using THandler = void (*)(TPrinterState& state, TRequest& request,
-                          printserver::device::TBinStream& answer);
+                          fiscal::protocol::TBinStream& answer);
 
 struct TCommandInfo {
   THandler handler = nullptr;
@@ -27,43 +27,43 @@ struct TCommandInfo {
 const TCommandInfo* FindCommand(uint8_t code);
 
 // The handlers, by group.
-void ShortStatus(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void LongStatus(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void DeviceMetrics(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void Beep(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ContinuePrint(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void FontInfo(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReadCashRegister(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReadOperatingRegister(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void ShortStatus(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void LongStatus(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void DeviceMetrics(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Beep(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ContinuePrint(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void FontInfo(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadCashRegister(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadOperatingRegister(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
-void PrintString(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void PrintBoldString(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void PrintStringFont(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void FeedPaper(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void CutPaper(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void PrintString(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintBoldString(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintStringFont(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void FeedPaper(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void CutPaper(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
-void OpenReceipt(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void Sale(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void Buy(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReturnSale(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReturnBuy(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void Storno(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptDiscount(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptCharge(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptStornoDiscount(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptStornoCharge(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptClose(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReceiptCancel(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void Subtotal(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void OpenReceipt(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Sale(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Buy(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReturnSale(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReturnBuy(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Storno(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptDiscount(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptCharge(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptStornoDiscount(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptStornoCharge(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptClose(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReceiptCancel(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Subtotal(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
-void XReport(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ZReport(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void CashIn(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void CashOut(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void XReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ZReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void CashIn(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void CashOut(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
-void WriteTable(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void ReadTable(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void TableInfo(TPrinterState&, TRequest&, printserver::device::TBinStream&);
-void FieldInfo(TPrinterState&, TRequest&, printserver::device::TBinStream&);
+void WriteTable(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadTable(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void TableInfo(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void FieldInfo(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
 }  // namespace emulator

@@ -5,7 +5,7 @@
 #include "common/log_file.h"
 #include "emulator/pty_line.h"
 #include "emulator/tty_line.h"
-#include "printserver/device/result_text.h"
+#include "fiscal/protocol/result_text.h"
 
 namespace emulator {
 
@@ -25,7 +25,7 @@ void LogCommand(const std::string& answer) {
   char line[32];
   std::snprintf(line, sizeof line, "frsim: %.2Xh -> %.2Xh ", static_cast<uint8_t>(answer[0]),
                 static_cast<uint8_t>(answer[1]));
-  common::Log().Debug(line + printserver::device::GetResultText(static_cast<uint8_t>(answer[1])));
+  common::Log().Debug(line + fiscal::protocol::GetResultText(static_cast<uint8_t>(answer[1])));
 }
 
 TPrinterConfig ConfigOf(const TFrsimOptions& options) {

@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "common/log_file.h"
-#include "printserver/device/printer_frame.h"
-#include "printserver/link/frame_bytes.h"
+#include "fiscal/protocol/printer_frame.h"
 
 namespace emulator {
-
-namespace link = printserver::link;
 
 namespace {
 constexpr int kIdlePollMs = 20;
@@ -25,17 +22,17 @@ void TLinkSide::Serve(std::stop_token stop, const std::function<void()>& idle) {
     if (byte.empty()) continue;
     if (settings_.log) common::Log().DataDump("<- ", byte);
     switch (byte[0]) {
-      case link::kENQ:
+      case fiscal::protocol::kENQ:
         OnEnq();
         break;
-      case link::kSTX:
+      case fiscal::protocol::kSTX:
         OnFrame();
         break;
-      case link::kACK:
+      case fiscal::protocol::kACK:
         if (awaitingAck_) pending_.clear();
         awaitingAck_ = false;
         break;
-      case link::kNAK:
+      case fiscal::protocol::kNAK:
         // The host refused the answer; it stays waiting for the next ENQ.
         awaitingAck_ = false;
         break;
@@ -49,10 +46,10 @@ void TLinkSide::OnEnq() {
   awaitingAck_ = false;
   if (faults_.TakeSilentEnq()) return;
   if (pending_.empty()) {
-    Write(std::string(1, link::kNAK));
+    Write(std::string(1, fiscal::protocol::kNAK));
     return;
   }
-  Write(std::string(1, link::kACK));
+  Write(std::string(1, fiscal::protocol::kACK));
   SendAnswer();
 }
 
@@ -73,12 +70,13 @@ void TLinkSide::OnFrame() {
     return;
   }
   const std::string data = rest.substr(0, count - 1);
-  if (link::Lrc(length + data) != rest.back() || faults_.TakeNakFrame()) {
-    Write(std::string(1, link::kNAK));
+  if (fiscal::protocol::TPrinterFrame::GetCRC(length + data) != rest.back() ||
+      faults_.TakeNakFrame()) {
+    Write(std::string(1, fiscal::protocol::kNAK));
     return;
   }
-  Write(std::string(1, link::kACK));
-  pending_ = printserver::device::TPrinterFrame::Encode(runner_(data));
+  Write(std::string(1, fiscal::protocol::kACK));
+  pending_ = fiscal::protocol::TPrinterFrame::Encode(runner_(data));
   SendAnswer();
 }
 

@@ -49,7 +49,7 @@ uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fi
     if (state_.mechanism.Busy()) return kPreviousCommandPrinting;
   }
   try {
-    printserver::device::TBinStream answer;
+    fiscal::protocol::TBinStream answer;
     info->handler(state_, request, answer);
     fields = answer.GetData();
     return kOk;

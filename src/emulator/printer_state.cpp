@@ -1,6 +1,6 @@
 #include "emulator/printer_state.h"
 
-#include "printserver/device/printer_models.h"
+#include "fiscal/device/printer_models.h"
 
 namespace emulator {
 
@@ -13,7 +13,7 @@ std::map<uint32_t, uint8_t> DefaultPasswords() {
 
 int ModelLineWidth(int model) {
   constexpr int kDefaultLineWidth = 40;
-  for (const auto& info : printserver::device::BuiltInModels()) {
+  for (const auto& info : fiscal::device::BuiltInModels()) {
     if (info.ID == model && info.PrintWidth > 0) return info.PrintWidth;
   }
   return kDefaultLineWidth;

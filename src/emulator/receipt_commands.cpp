@@ -5,7 +5,7 @@
 
 namespace emulator {
 
-using printserver::device::TBinStream;
+using fiscal::protocol::TBinStream;
 
 namespace {
 

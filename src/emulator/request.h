@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "printserver/device/bin_stream.h"
+#include "fiscal/protocol/bin_stream.h"
 
 namespace emulator {
 
@@ -24,7 +24,7 @@ class TRequest {
   std::string Text(int count, int width);
 
  private:
-  printserver::device::TBinStream stream_;
+  fiscal::protocol::TBinStream stream_;
 };
 
 }  // namespace emulator

@@ -2,12 +2,12 @@
 
 #include "common/win1251.h"
 #include "emulator/result_codes.h"
-#include "printserver/device/byte_utils.h"
+#include "fiscal/protocol/byte_utils.h"
 
 namespace emulator {
 
-using printserver::device::BinToInt;
-using printserver::device::IntToBin;
+using fiscal::protocol::BinToInt;
+using fiscal::protocol::IntToBin;
 
 TSettingsTables::TSettingsTables() {
   tables_[kSettingsTable] = {"Receipt settings",

@@ -6,17 +6,17 @@
 
 #include "common/log_file.h"
 #include "common/version.h"
+#include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/printer_tables.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/link/serial_port.h"
+#include "fiscal/remote/remote_connection.h"
 #include "platform/port_map.h"
-#include "printserver/client/remote_connection.h"
-#include "printserver/device/fiscal_printer_device.h"
-#include "printserver/device/printer_tables.h"
-#include "printserver/link/local_connection.h"
-#include "printserver/link/serial_port.h"
 #include "tools/status_text.h"
 
 namespace {
 
-using printserver::device::TFiscalPrinterDevice;
+using fiscal::device::TFiscalPrinterDevice;
 
 // --device names a path, but the serial port opens by number: this one, mapped to the path.
 constexpr int kDevicePortNumber = 256;
@@ -42,28 +42,27 @@ struct TTableAddress {
 
 // The link to the printer and the serial port it may need, kept alive together.
 struct TPrinterLink {
-  std::unique_ptr<printserver::link::TSerialPort> port;
-  std::shared_ptr<printserver::link::IPrinterConnection> connection;
+  std::unique_ptr<fiscal::link::TSerialPort> port;
+  std::shared_ptr<fiscal::link::IPrinterConnection> connection;
 };
 
 TPrinterLink OpenLink(const TOptions& options) {
   TPrinterLink link;
   if (!options.device.empty()) {
     platform::TPortMap::Instance().SetDevice(kDevicePortNumber, options.device);
-    link.port = std::make_unique<printserver::link::TSerialPort>(kDevicePortNumber);
-    link.connection = std::make_shared<printserver::link::TLocalConnection>(*link.port);
+    link.port = std::make_unique<fiscal::link::TSerialPort>(kDevicePortNumber);
+    link.connection = std::make_shared<fiscal::link::TLocalConnection>(*link.port);
   } else {
     const auto colon = options.server.rfind(':');
     if (colon == std::string::npos) throw std::runtime_error("--server needs HOST:PORT");
-    link.connection = std::make_shared<printserver::client::TRemoteConnection>(
+    link.connection = std::make_shared<fiscal::remote::TRemoteConnection>(
         options.server.substr(0, colon), std::stoi(options.server.substr(colon + 1)), options.com);
   }
   return link;
 }
 
 // A printer busy with the previous line refuses the next one: wait for it, then send again.
-void RepeatWhileStillPrinting(TFiscalPrinterDevice& device,
-                              printserver::device::TCommandRec& command) {
+void RepeatWhileStillPrinting(TFiscalPrinterDevice& device, fiscal::device::TCommandRec& command) {
   if (command.ResultCode != kStillPrinting) return;
   device.WaitForPrinting();
   command.Repeat = true;
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
     } else if (readTable->parsed()) {
       const auto field = device.ReadFieldStructure(address.table, address.field);
       const std::string shown =
-          field.FieldType == printserver::device::kFieldTypeInteger
+          field.FieldType == fiscal::device::kFieldTypeInteger
               ? std::to_string(device.ReadTableInt(address.table, address.row, address.field))
               : device.ReadTableStr(address.table, address.row, address.field);
       std::printf("%s\n", shown.c_str());

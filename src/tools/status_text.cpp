@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdio>
 
-#include "printserver/device/model_fields.h"
-#include "printserver/device/printer_status.h"
+#include "fiscal/device/model_fields.h"
+#include "fiscal/device/printer_status.h"
 
 namespace tools {
 
 namespace {
 
-using printserver::device::TLongPrinterStatus;
+using fiscal::device::TLongPrinterStatus;
 
 // The mode is in the low four bits; the high four tell the kind of an open document.
 constexpr std::array<const char*, 16> kModes = {
@@ -83,7 +83,7 @@ std::string SubmodeText(uint8_t submode) {
 
 std::string StatusReport(const TLongPrinterStatus& s) {
   std::string flagsSet;
-  const auto flags = printserver::device::ExpandStatusFlags(s.Flags);
+  const auto flags = fiscal::device::ExpandStatusFlags(s.Flags);
   for (size_t i = 0; i < flags.size(); ++i) {
     if (flags[i]) flagsSet += (flagsSet.empty() ? "" : " ") + std::to_string(i);
   }
@@ -103,15 +103,15 @@ std::string StatusReport(const TLongPrinterStatus& s) {
   return report;
 }
 
-std::string ModelReport(const printserver::device::TDeviceMetrics& metrics,
-                        const printserver::device::TModelInfo& model) {
+std::string ModelReport(const fiscal::device::TDeviceMetrics& metrics,
+                        const fiscal::device::TModelInfo& model) {
   std::string report = Line("Device", metrics.Name);
   report += Line("Type", std::to_string(metrics.DeviceType) + "." +
                              std::to_string(metrics.DeviceSubtype) + ", protocol " +
                              std::to_string(metrics.ProtocolVersion) + "." +
                              std::to_string(metrics.ProtocolSubversion) + ", model number " +
                              std::to_string(metrics.Model));
-  for (const auto& [name, value] : printserver::device::ModelFields(model)) {
+  for (const auto& [name, value] : fiscal::device::ModelFields(model)) {
     report += "  " + name + ": " + value + "\n";
   }
   return report;

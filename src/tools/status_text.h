@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "printserver/device/long_printer_status.h"
-#include "printserver/device/model_info.h"
-#include "printserver/device/printer_types.h"
+#include "fiscal/device/long_printer_status.h"
+#include "fiscal/device/model_info.h"
+#include "fiscal/device/printer_types.h"
 
 namespace tools {
 
@@ -12,9 +12,9 @@ namespace tools {
 std::string ModeText(uint8_t mode);
 std::string SubmodeText(uint8_t submode);
 // The printer's long status as lines of "Label: value" for a person to read.
-std::string StatusReport(const printserver::device::TLongPrinterStatus& status);
+std::string StatusReport(const fiscal::device::TLongPrinterStatus& status);
 // The device's own description and every field of the model chosen for it.
-std::string ModelReport(const printserver::device::TDeviceMetrics& metrics,
-                        const printserver::device::TModelInfo& model);
+std::string ModelReport(const fiscal::device::TDeviceMetrics& metrics,
+                        const fiscal::device::TModelInfo& model);
 
 }  // namespace tools

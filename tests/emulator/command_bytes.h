@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/win1251.h"
-#include "printserver/device/byte_utils.h"
+#include "fiscal/protocol/byte_utils.h"
 
 namespace emulator_test {
 
@@ -16,7 +16,7 @@ class TCommand : public std::string {
 
   TCommand& Byte(uint8_t value) { return Int(1, value); }
   TCommand& Int(int count, int64_t value) {
-    append(printserver::device::IntToBin(value, count));
+    append(fiscal::protocol::IntToBin(value, count));
     return *this;
   }
   // A UTF-8 text as a Windows-1251 field of size bytes, zero-padded.

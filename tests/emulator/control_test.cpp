@@ -13,10 +13,10 @@
 #include "emulator/control_channel.h"
 #include "emulator/control_command.h"
 #include "emulator/frsim.h"
+#include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/link/serial_port.h"
 #include "platform/port_map.h"
-#include "printserver/device/fiscal_printer_device.h"
-#include "printserver/link/local_connection.h"
-#include "printserver/link/serial_port.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace emulator_test;
-using printserver::device::TFiscalPrinterDevice;
-using printserver::link::ECommunicationError;
+using fiscal::device::TFiscalPrinterDevice;
+using fiscal::link::ECommunicationError;
 
 constexpr int kPort = 58;
 
@@ -42,9 +42,9 @@ class Host {
   TFiscalPrinterDevice& Device() { return device_; }
 
  private:
-  printserver::link::TSerialPort port_{kPort};
-  std::shared_ptr<printserver::link::TLocalConnection> link_ =
-      std::make_shared<printserver::link::TLocalConnection>(port_);
+  fiscal::link::TSerialPort port_{kPort};
+  std::shared_ptr<fiscal::link::TLocalConnection> link_ =
+      std::make_shared<fiscal::link::TLocalConnection>(port_);
   TFiscalPrinterDevice device_{link_};
 };
 

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "command_bytes.h"
+#include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/link/serial_port.h"
+#include "fiscal/protocol/printer_frame.h"
 #include "platform/port_map.h"
 #include "platform/serial_device.h"
-#include "printserver/device/fiscal_printer_device.h"
-#include "printserver/device/printer_frame.h"
-#include "printserver/link/local_connection.h"
-#include "printserver/link/serial_port.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
 
@@ -22,12 +22,12 @@ namespace {
 using namespace emulator_test;
 using emulator::TFrsim;
 using emulator::TFrsimOptions;
-using printserver::device::EFiscalPrinterException;
-using printserver::device::TFiscalPrinterDevice;
-using printserver::device::TPrinterFrame;
-using printserver::link::ECommunicationError;
-using printserver::link::TLocalConnection;
-using printserver::link::TSerialPort;
+using fiscal::device::EFiscalPrinterException;
+using fiscal::device::TFiscalPrinterDevice;
+using fiscal::link::ECommunicationError;
+using fiscal::link::TLocalConnection;
+using fiscal::link::TSerialPort;
+using fiscal::protocol::TPrinterFrame;
 using testing_support::Bytes;
 
 constexpr int kPort = 57;

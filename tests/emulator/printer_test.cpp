@@ -7,14 +7,14 @@
 
 #include "command_bytes.h"
 #include "common/clock.h"
-#include "printserver/device/long_printer_status.h"
-#include "printserver/device/printer_status.h"
+#include "fiscal/device/long_printer_status.h"
+#include "fiscal/device/printer_status.h"
 
 namespace {
 
 using namespace emulator;
 using namespace emulator_test;
-using printserver::device::ExpandStatusFlags;
+using fiscal::device::ExpandStatusFlags;
 
 uint8_t Result(const std::string& answer) { return static_cast<uint8_t>(answer.at(1)); }
 
@@ -115,7 +115,7 @@ TEST(StatusTest, ShortAndLongStatusTellModeSubmodeAndPaper) {
   printer.SetPaperOut(false);
   const std::string full = printer.Execute(TCommand(0x11, kAdmin));
   ASSERT_EQ(full.size(), 2u + 46u);
-  const auto status = printserver::device::DecodeLongStatus(full.substr(2));
+  const auto status = fiscal::device::DecodeLongStatus(full.substr(2));
   EXPECT_EQ(status.OperatorNumber, 30);
   EXPECT_EQ(status.Mode, kModeDocumentOpen | 3 << 4);
   EXPECT_EQ(status.Submode, kSubmodeReady);

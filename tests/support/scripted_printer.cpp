@@ -1,6 +1,6 @@
 #include "support/scripted_printer.h"
 
-#include "printserver/device/byte_utils.h"
+#include "fiscal/protocol/byte_utils.h"
 
 namespace testing_support {
 
@@ -9,7 +9,7 @@ constexpr int kStepTimeoutMs = 3000;
 constexpr int kQuietMs = 150;
 }  // namespace
 
-std::string Bytes(const std::string& hex) { return printserver::device::HexToStr(hex); }
+std::string Bytes(const std::string& hex) { return fiscal::protocol::HexToStr(hex); }
 
 TScriptedPrinter::TScriptedPrinter() = default;
 

@@ -6,16 +6,15 @@
 #include <set>
 
 #include "common/win1251.h"
-#include "printserver/client/print_server_client.h"
-#include "printserver/device/byte_utils.h"
-#include "printserver/device/printer_frame.h"
-#include "printserver/device/result_text.h"
+#include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/printer_frame.h"
+#include "fiscal/protocol/result_text.h"
+#include "fiscal/remote/print_server_client.h"
 
 namespace {
 
-using printserver::client::TPrintServerClient;
-using printserver::client::TReply;
-namespace device = printserver::device;
+using fiscal::remote::TPrintServerClient;
+using fiscal::remote::TReply;
 
 const std::set<std::string> kCommandWords = {"ports", "version", "name", "open", "close",
                                              "lock",  "unlock",  "send", "raw"};
@@ -33,18 +32,20 @@ void PrintReply(const TReply& reply, bool answerFrame) {
     for (const auto& line : reply.lines) std::printf("          %s\n", line.c_str());
     return;
   }
-  const std::string frame = device::HexToStr(reply.Text());
+  const std::string frame = fiscal::protocol::HexToStr(reply.Text());
   if (frame.empty()) {
     std::printf("  (no command ran)\n");
     return;
   }
-  std::printf("  frame   %s\n", device::StrToHex(frame).c_str());
+  std::printf("  frame   %s\n", fiscal::protocol::StrToHex(frame).c_str());
   if (frame.size() >= 4) {
     const int code = static_cast<unsigned char>(frame[3]);
-    std::printf("  result  %d (%02Xh) %s\n", code, code, device::GetResultText(code).c_str());
+    std::printf("  result  %d (%02Xh) %s\n", code, code,
+                fiscal::protocol::GetResultText(code).c_str());
   }
   if (frame.size() > 5) {
-    std::printf("  data    %s\n", device::StrToHex(frame.substr(4, frame.size() - 5)).c_str());
+    std::printf("  data    %s\n",
+                fiscal::protocol::StrToHex(frame.substr(4, frame.size() - 5)).c_str());
   }
 }
 
@@ -73,10 +74,10 @@ std::string RequestLine(const std::string& word, const std::vector<std::string>&
     for (size_t first = 0; first <= args.size();) {
       const size_t end =
           std::find(args.begin() + static_cast<long>(first), args.end(), ",") - args.begin();
-      const std::string data = device::HexToStr(Join(args, first, end));
+      const std::string data = fiscal::protocol::HexToStr(Join(args, first, end));
       if (data.empty()) return {};
-      records +=
-          printserver::client::CommandRecord(answerTimeoutMs, device::TPrinterFrame::Encode(data));
+      records += fiscal::remote::CommandRecord(answerTimeoutMs,
+                                               fiscal::protocol::TPrinterFrame::Encode(data));
       first = end + 1;
     }
     answerFrame = true;

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "printserver/link/serial_port.h"
+#include "fiscal/link/serial_port.h"
 
 namespace printserver::net {
 
@@ -16,7 +16,7 @@ class TPort {
   explicit TPort(int portNumber) : serialPort_(portNumber) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
-  link::TSerialPort& SerialPort() { return serialPort_; }
+  fiscal::link::TSerialPort& SerialPort() { return serialPort_; }
 
   const TSession* Locker() const { return locker_; }
   void SetLocker(const TSession* session) { locker_ = session; }
@@ -26,7 +26,7 @@ class TPort {
  private:
   const TSession* locker_ = nullptr;
   const TSession* opener_ = nullptr;
-  link::TSerialPort serialPort_;
+  fiscal::link::TSerialPort serialPort_;
 };
 
 // The process-wide port table. Entries are created on demand and live until Clear.

@@ -14,9 +14,9 @@
 #include "common/log_file.h"
 #include "common/version.h"
 #include "common/win1251.h"
-#include "printserver/device/byte_utils.h"
-#include "printserver/link/device_ports.h"
-#include "printserver/link/printer_connection.h"
+#include "fiscal/link/device_ports.h"
+#include "fiscal/link/printer_connection.h"
+#include "fiscal/protocol/byte_utils.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
 
@@ -82,16 +82,18 @@ const std::vector<TCommand>& Commands() {
        }},
       {"COMMAND", false, true,
        [](TConnectionId c, const TParams& p) {
-         return device::StrToHex(SessionOf(c).Execute(device::HexToStr(Param(p, 0))));
+         return fiscal::protocol::StrToHex(
+             SessionOf(c).Execute(fiscal::protocol::HexToStr(Param(p, 0))));
        }},
       {"OPENSESSION", false, true,
        [](TConnectionId c, const TParams& p) {
-         const std::string application = common::Win1251ToUtf8(device::HexToStr(Param(p, 2)));
+         const std::string application =
+             common::Win1251ToUtf8(fiscal::protocol::HexToStr(Param(p, 2)));
          SessionOf(c).SetIdentity(Param(p, 0), Param(p, 1), application);
          return std::string();
        }},
       {"GETPORTNAMES", false, false,
-       [](TConnectionId, const TParams&) { return link::TDevicePorts::Text(); }},
+       [](TConnectionId, const TParams&) { return fiscal::link::TDevicePorts::Text(); }},
       {"GETCOMPUTERNAME", false, false,
        [](TConnectionId, const TParams&) { return ComputerName(); }},
       {"ADMINUNLOCKPORT", false, false,
@@ -162,7 +164,7 @@ TParams SplitParams(const std::string& text) {
 
 std::string Failure(const std::exception& error, int& code) {
   common::Log().Error("Ошибка: ", error);
-  if (dynamic_cast<const link::ECommunicationError*>(&error)) {
+  if (dynamic_cast<const fiscal::link::ECommunicationError*>(&error)) {
     code = kLinkLostCode;
     return "Нет связи";
   }

@@ -5,9 +5,9 @@
 
 #include "common/clock.h"
 #include "common/driver_error.h"
-#include "printserver/device/byte_utils.h"
-#include "printserver/device/fiscal_printer_device.h"
-#include "printserver/link/local_connection.h"
+#include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/protocol/byte_utils.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/printing_commands.h"
 
@@ -98,10 +98,10 @@ void TSession::ReleaseCurrentPort() {
   if (port->Locker() == this) port->SetLocker(nullptr);
 }
 
-device::TFiscalPrinterDevice& TSession::Device() {
+fiscal::device::TFiscalPrinterDevice& TSession::Device() {
   if (!device_) {
-    auto link = std::make_shared<link::TLocalConnection>(CurrentPort().SerialPort());
-    device_ = std::make_unique<device::TFiscalPrinterDevice>(std::move(link));
+    auto link = std::make_shared<fiscal::link::TLocalConnection>(CurrentPort().SerialPort());
+    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link));
   }
   return *device_;
 }
@@ -112,7 +112,7 @@ std::string TSession::Execute(const std::string& commands) {
   int previousCode = 0;
   std::string_view rest = commands;
   while (rest.size() > kTimeoutSize) {
-    const auto timeoutMs = static_cast<int32_t>(device::BinToInt(rest, 1, kTimeoutSize));
+    const auto timeoutMs = static_cast<int32_t>(fiscal::protocol::BinToInt(rest, 1, kTimeoutSize));
     rest.remove_prefix(kTimeoutSize);
     if (rest.size() < 2) break;
     const size_t frameSize = static_cast<unsigned char>(rest[1]) + 3u;
@@ -139,14 +139,15 @@ int TSession::RunCommand(int32_t timeoutMs, const std::string& frame, int previo
 void TSession::WaitForPrintEnd(const std::string& frame) {
   // The operator of the command about to go out is the one who asks whether printing has ended;
   // a printer refuses the status to any other password.
-  const int32_t password =
-      frame.size() >= 8 ? static_cast<int32_t>(device::BinToInt(frame, 4, 4)) : kDefaultPassword;
+  const int32_t password = frame.size() >= 8
+                               ? static_cast<int32_t>(fiscal::protocol::BinToInt(frame, 4, 4))
+                               : kDefaultPassword;
   Device().SetPassword(password);
   Device().WaitForPrintEnd();
 }
 
 int TSession::SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer) {
-  link::TLocalConnection connection(CurrentPort().SerialPort());
+  fiscal::link::TLocalConnection connection(CurrentPort().SerialPort());
   connection.Send(timeoutMs, frame, answer);
   return answer.size() >= 4 ? static_cast<unsigned char>(answer[3]) : -1;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace printserver::device {
+namespace fiscal::device {
 class TFiscalPrinterDevice;
 }
 
@@ -55,7 +55,7 @@ class TSession {
   // Polls the printer until it has printed, as the operator of the frame about to be sent.
   void WaitForPrintEnd(const std::string& frame);
   int SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer);
-  device::TFiscalPrinterDevice& Device();
+  fiscal::device::TFiscalPrinterDevice& Device();
   TPort& CurrentPort();
 
   const int32_t id_;
@@ -65,7 +65,7 @@ class TSession {
   const TConnectionId connection_;
   std::string computer_;
   std::string application_;
-  std::unique_ptr<device::TFiscalPrinterDevice> device_;
+  std::unique_ptr<fiscal::device::TFiscalPrinterDevice> device_;
 };
 
 // The process-wide session list and the session lock.

@@ -9,8 +9,8 @@
 
 namespace {
 
+using fiscal::remote::TReply;
 using net_testing::TServerFixture;
-using printserver::client::TReply;
 
 TEST(Protocol, CommandMatching) {
   testing_support::TScriptedPrinter printer;

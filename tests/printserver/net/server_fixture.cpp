@@ -7,12 +7,12 @@
 
 #include <fstream>
 
-#include "printserver/device/printer_frame.h"
+#include "fiscal/protocol/printer_frame.h"
 #include "printserver/net/server_params.h"
 
 namespace net_testing {
 
-using printserver::device::TPrinterFrame;
+using fiscal::protocol::TPrinterFrame;
 using testing_support::Bytes;
 
 TServerFixture::TServerFixture(const std::string& extraParams) {
@@ -24,9 +24,8 @@ TServerFixture::TServerFixture(const std::string& extraParams) {
 
 TServerFixture::~TServerFixture() { server_.Stop(); }
 
-std::unique_ptr<printserver::client::TPrintServerClient> TServerFixture::Connect() const {
-  return std::make_unique<printserver::client::TPrintServerClient>("127.0.0.1", server_.Port(),
-                                                                   10000);
+std::unique_ptr<fiscal::remote::TPrintServerClient> TServerFixture::Connect() const {
+  return std::make_unique<fiscal::remote::TPrintServerClient>("127.0.0.1", server_.Port(), 10000);
 }
 
 std::string TServerFixture::RawExchange(const std::string& line) const {
@@ -64,7 +63,7 @@ std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
 }
 
 std::string Record(const std::string& data, int timeoutMs) {
-  return printserver::client::CommandRecord(timeoutMs, TPrinterFrame::Encode(data));
+  return fiscal::remote::CommandRecord(timeoutMs, TPrinterFrame::Encode(data));
 }
 
 }  // namespace net_testing

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "printserver/client/print_server_client.h"
+#include "fiscal/remote/print_server_client.h"
 #include "printserver/net/server.h"
 #include "support/scripted_printer.h"
 #include "support/temp_dir.h"
@@ -17,7 +17,7 @@ class TServerFixture {
   explicit TServerFixture(const std::string& extraParams = "");
   ~TServerFixture();
 
-  std::unique_ptr<printserver::client::TPrintServerClient> Connect() const;
+  std::unique_ptr<fiscal::remote::TPrintServerClient> Connect() const;
   // Sends one line on a fresh raw socket and returns every byte until the server goes quiet.
   std::string RawExchange(const std::string& line) const;
   printserver::net::TServer& Server() { return server_; }

@@ -50,7 +50,7 @@ struct TOpenPrinter {
   }
   TScriptedPrinter printer;
   TServerFixture fixture;
-  std::unique_ptr<printserver::client::TPrintServerClient> client;
+  std::unique_ptr<fiscal::remote::TPrintServerClient> client;
   bool opened = false;
 };
 

@@ -1,0 +1,27 @@
+#include "fiscal/device/log_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/log_file.h"
+
+namespace fiscal::device {
+
+std::string Printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return text;
+}
+
+void LogOperation(const char* name) {
+  common::Log().Debug(std::string("TFiscalPrinterDevice.") + name);
+}
+
+}  // namespace fiscal::device

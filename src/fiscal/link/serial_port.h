@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+class TSerialDevice;
+}
+
+namespace fiscal::link {
+
+// A failure of the serial port; Code() is the operating system's error code when a system call
+// failed, else 0.
+class ESerialPortError : public std::runtime_error {
+ public:
+  explicit ESerialPortError(const std::string& message, int code = 0)
+      : std::runtime_error(message), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// One COM port, opened on demand: any operation on a closed port opens it first. Every system
+// call is tried up to five times, each failure logged. Not thread-safe: callers hold the exchange
+// lock for a whole exchange.
+class TSerialPort {
+ public:
+  explicit TSerialPort(int portNumber);
+  ~TSerialPort();
+  TSerialPort(const TSerialPort&) = delete;
+  TSerialPort& operator=(const TSerialPort&) = delete;
+
+  void Open();
+  void Close();
+  bool IsOpen() const;
+
+  // Stored; applied at once when the port is open and the rate differs.
+  void SetBaudRate(int32_t baudRate);
+  // The inter-byte interval and per-byte write allowance; takes effect at SetTimeouts.
+  void SetTimeout(int32_t timeoutMs);
+  int32_t Timeout() const { return timeout_; }
+  // Applies the stored time-out, with totalMs as the deadline of the next reads.
+  void SetTimeouts(int32_t totalMs);
+
+  void Purge();
+  void Flush();
+  void Write(const std::string& bytes);
+  // One byte within the deadline; false when none came (not an error).
+  bool ReadByte(char& byte);
+  // Exactly count bytes, or ESerialPortError "Device not connected".
+  std::string ReadBlock(size_t count);
+
+  // Held by the link for a whole exchange so that exchanges on one port never interleave.
+  [[nodiscard]] std::unique_lock<std::mutex> LockExchange() {
+    return std::unique_lock<std::mutex>(lock_);
+  }
+
+  int PortNumber() const { return portNumber_; }
+  std::string PortName() const;
+
+ private:
+  platform::TSerialDevice& Handle();
+  void ApplySettings();
+  template <typename TCall>
+  auto Retry(const char* failureText, TCall&& call);
+
+  std::unique_ptr<platform::TSerialDevice> device_;
+  int32_t timeout_ = 0;
+  int32_t baudRate_ = 0;
+  int32_t readDeadline_ = 0;
+  const int portNumber_;
+  std::mutex lock_;
+};
+
+}  // namespace fiscal::link

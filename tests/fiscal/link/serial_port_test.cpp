@@ -1,0 +1,168 @@
+#include "fiscal/link/serial_port.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <fstream>
+
+#include "fiscal/link/device_ports.h"
+#include "platform/port_map.h"
+#include "platform/pseudo_terminal.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using fiscal::link::ESerialPortError;
+using fiscal::link::TSerialPort;
+
+constexpr int kPort = 42;
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::TPortMap::Instance().SetDevice(kPort, pty_.SlavePath()); }
+  speed_t LineSpeed() const {
+    termios tio{};
+    tcgetattr(pty_.MasterFd(), &tio);
+    return cfgetospeed(&tio);
+  }
+  platform::TPseudoTerminal pty_;
+};
+
+TEST_F(SerialPortTest, NameAndOpenOnFirstUse) {
+  TSerialPort port(kPort);
+  EXPECT_EQ(port.PortName(), "COM42");
+  EXPECT_FALSE(port.IsOpen());
+  port.SetTimeout(20);
+  port.SetTimeouts(20);  // goes through the handle, so it opens the port
+  EXPECT_TRUE(port.IsOpen());
+  port.Close();
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
+  TSerialPort port(kPort);
+  port.SetBaudRate(19200);
+  EXPECT_FALSE(port.IsOpen());
+  port.Open();
+  EXPECT_EQ(LineSpeed(), B19200);
+  port.SetBaudRate(115200);
+  EXPECT_EQ(LineSpeed(), B115200);
+}
+
+TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
+  testing_support::TLogCapture capture;
+  TSerialPort port(kPort);
+  port.SetBaudRate(9600);
+  port.SetTimeout(30);
+  port.SetTimeouts(30);
+  char byte = 0;
+  EXPECT_FALSE(port.ReadByte(byte));
+
+  pty_.Write("ab");
+  try {
+    port.ReadBlock(5);
+    FAIL() << "a short block must fail";
+  } catch (const ESerialPortError& e) {
+    EXPECT_STREQ(e.what(), "Device not connected");
+  }
+  const auto lines = capture.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[ERROR] Read error. Device not connected"),
+            lines.end());
+  EXPECT_EQ(port.ReadBlock(0), "");
+}
+
+TEST_F(SerialPortTest, BytesPassBothWays) {
+  TSerialPort port(kPort);
+  port.SetBaudRate(9600);
+  port.SetTimeout(50);
+  port.SetTimeouts(200);
+  port.Write(std::string("\x05\x00\xFF", 3));
+  EXPECT_EQ(pty_.ReadExactly(3, 500), std::string("\x05\x00\xFF", 3));
+  pty_.Write(std::string("\x02\x00\x00", 3));
+  EXPECT_EQ(port.ReadBlock(3), std::string("\x02\x00\x00", 3));
+}
+
+TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
+  TSerialPort first(kPort);
+  first.Open();
+  TSerialPort second(kPort);
+  EXPECT_THROW(
+      {
+        try {
+          second.Open();
+        } catch (const ESerialPortError& e) {
+          EXPECT_STREQ(e.what(), "Cannot open port");
+          throw;
+        }
+      },
+      ESerialPortError);
+  first.Close();
+  EXPECT_NO_THROW(second.Open());
+}
+
+TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
+  testing_support::TTempDir dir;
+  platform::TPortMap::Instance().SetDevice(43, (dir.Path() / "none").string());
+  TSerialPort missing(43);
+  EXPECT_THROW(missing.Open(), ESerialPortError);
+
+  const auto file = dir.Path() / "file";
+  std::ofstream(file) << "x";
+  platform::TPortMap::Instance().SetDevice(44, file.string());
+  TSerialPort notATty(44);
+  try {
+    notATty.Open();
+    FAIL();
+  } catch (const ESerialPortError& e) {
+    EXPECT_STREQ(e.what(), "Port is PST_UNSPECIFIED. Only RS232 ports supported");
+  }
+  EXPECT_FALSE(notATty.IsOpen());
+}
+
+TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
+  testing_support::TLogCapture capture;
+  auto pty = std::make_unique<platform::TPseudoTerminal>();
+  platform::TPortMap::Instance().SetDevice(45, pty->SlavePath());
+  TSerialPort port(45);
+  port.SetTimeout(20);
+  port.Open();
+  pty.reset();  // the printer's end goes away
+  EXPECT_THROW(port.Write("x"), ESerialPortError);
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] WriteFile function failed."), 5);
+  EXPECT_FALSE(port.IsOpen());
+
+  // The printer comes back on a new line under the same name.
+  platform::TPseudoTerminal back;
+  platform::TPortMap::Instance().SetDevice(45, back.SlavePath());
+  port.Write("y");
+  EXPECT_EQ(back.ReadExactly(1, 500), "y");
+}
+
+TEST(DevicePorts, MappedPortsAreListedByNumber) {
+  platform::TPseudoTerminal a, b, c;
+  auto& map = platform::TPortMap::Instance();
+  map.Clear();
+  map.SetDevice(10, a.SlavePath());
+  map.SetDevice(2, b.SlavePath());
+  map.SetDevice(1, c.SlavePath());
+  map.SetDevice(7, "/nonexistent/tty");
+  const auto names = fiscal::link::TDevicePorts::Names();
+  auto position = [&](const std::string& n) { return std::find(names.begin(), names.end(), n); };
+  ASSERT_NE(position("COM10"), names.end());
+  EXPECT_LT(position("COM1"), position("COM2"));
+  EXPECT_LT(position("COM2"), position("COM10"));
+  EXPECT_EQ(position("COM7"), names.end());
+  EXPECT_TRUE(fiscal::link::TDevicePorts::Text().find("COM2\r\nCOM10\r\n") != std::string::npos);
+  map.Clear();
+}
+
+TEST(DevicePorts, ComNumbers) {
+  EXPECT_EQ(platform::ParseComNumber("COM7"), 7);
+  EXPECT_EQ(platform::ParseComNumber("COM10"), 10);
+  EXPECT_EQ(platform::ParseComNumber("COMX"), -1);
+  EXPECT_EQ(platform::ParseComNumber("COM"), -1);
+}
+
+}  // namespace
