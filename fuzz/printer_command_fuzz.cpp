@@ -4,20 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 
 #include "common/clock.h"
 #include "emulator/printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool clockSet = [] {
-    common::SetClock(std::make_shared<common::TManualClock>());
-    return true;
-  }();
-  (void)clockSet;
+  static common::TManualClock clock;
   emulator::TPrinterConfig config;
   config.lineTimeMs = 0;
+  config.clock = &clock;
   emulator::TPrinter printer(config);
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   while (!rest.empty()) {

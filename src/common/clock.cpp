@@ -84,6 +84,11 @@ int64_t TManualClock::SleptMs() const {
   return sleptMs_;
 }
 
+IClock& SystemClock() {
+  static TSystemClock clock;
+  return clock;
+}
+
 IClock& Clock() {
   std::scoped_lock lock(gClockMutex);
   if (!gClock) gClock = std::make_shared<TSystemClock>();

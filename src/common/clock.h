@@ -54,6 +54,9 @@ class TManualClock final : public IClock {
   TLocalTime startLocal_;
 };
 
+// The one system clock: it has no state, so every part may share it.
+IClock& SystemClock();
+
 // The process-wide clock: the system clock unless a test has replaced it.
 IClock& Clock();
 void SetClock(std::shared_ptr<IClock> clock);

@@ -29,7 +29,7 @@ void LogCommand(const std::string& answer) {
 }
 
 TPrinterConfig ConfigOf(const TFrsimOptions& options) {
-  return {options.model, options.name, options.lineTimeMs, options.passwords};
+  return {options.model, options.name, options.lineTimeMs, options.passwords, options.clock};
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct TFrsimOptions {
   std::map<uint32_t, uint8_t> passwords = DefaultPasswords();  // password to operator number
   int interByteTimeoutMs = 50;  // a host frame silent for longer is dropped
   bool log = false;             // byte traffic to the common log
+  common::IClock* clock = &common::SystemClock();
 };
 
 // A virtual fiscal printer serving its line on a thread of its own from construction to

@@ -1,22 +1,20 @@
 #include "emulator/print_mechanism.h"
 
-#include "common/clock.h"
-
 namespace emulator {
 
-TPrintMechanism::TPrintMechanism(TPaperTape& tape, int lineTimeMs)
-    : tape_(tape), lineTimeMs_(lineTimeMs > 0 ? lineTimeMs : 0) {}
+TPrintMechanism::TPrintMechanism(TPaperTape& tape, int lineTimeMs, common::IClock& clock)
+    : tape_(tape), clock_(clock), lineTimeMs_(lineTimeMs > 0 ? lineTimeMs : 0) {}
 
 void TPrintMechanism::Print(const std::vector<std::string>& lines, bool longReport) {
   if (lines.empty()) return;
   Advance();
-  if (queue_.empty()) headStartMs_ = common::Clock().NowMs();
+  if (queue_.empty()) headStartMs_ = clock_.NowMs();
   for (const auto& line : lines) queue_.push_back({line, longReport});
   Advance();
 }
 
 void TPrintMechanism::Advance() {
-  const int64_t now = common::Clock().NowMs();
+  const int64_t now = clock_.NowMs();
   while (!queue_.empty() && !paperOut_ && !awaitingContinue_) {
     if (now < headStartMs_ + lineTimeMs_) break;
     tape_.Add(queue_.front().text);
@@ -57,7 +55,7 @@ void TPrintMechanism::PaperOutAfterLines(int lines) {
 bool TPrintMechanism::Continue() {
   if (!awaitingContinue_) return false;
   awaitingContinue_ = false;
-  headStartMs_ = common::Clock().NowMs();
+  headStartMs_ = clock_.NowMs();
   Advance();
   return true;
 }

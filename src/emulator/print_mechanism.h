@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "emulator/paper_tape.h"
 
 namespace emulator {
@@ -18,10 +19,10 @@ inline constexpr uint8_t kSubmodePrintingLongReport = 4;
 inline constexpr uint8_t kSubmodePrinting = 5;
 
 // The print head and the paper roll: lines wait in a queue and come out one every lineTimeMs of
-// the common clock onto the tape. Time moves only when Advance is called. Not thread-safe.
+// the clock it is given onto the tape. Time moves only when Advance is called. Not thread-safe.
 class TPrintMechanism {
  public:
-  TPrintMechanism(TPaperTape& tape, int lineTimeMs);
+  TPrintMechanism(TPaperTape& tape, int lineTimeMs, common::IClock& clock);
 
   // Queues lines behind those still waiting; a long report keeps the printer in its report mode.
   void Print(const std::vector<std::string>& lines, bool longReport = false);
@@ -47,6 +48,7 @@ class TPrintMechanism {
   };
 
   TPaperTape& tape_;
+  common::IClock& clock_;
   const int lineTimeMs_;
   std::deque<TLine> queue_;
   int64_t headStartMs_ = 0;  // when the first queued line started printing

@@ -12,7 +12,7 @@
 namespace emulator {
 
 // The printer without its line: command data in, answer data out. Time (for the printing of
-// lines) comes from the common clock. Not thread-safe.
+// lines) comes from the clock of its configuration. Not thread-safe.
 class TPrinter {
  public:
   // With a tape file name, every printed line is appended to that file too.

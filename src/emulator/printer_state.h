@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "emulator/paper_tape.h"
 #include "emulator/print_mechanism.h"
 #include "emulator/registers.h"
@@ -33,6 +34,7 @@ struct TPrinterConfig {
   std::string name = "frsim";  // UTF-8; GetDeviceMetrics sends it in Windows-1251
   int lineTimeMs = 40;
   std::map<uint32_t, uint8_t> passwords = DefaultPasswords();
+  common::IClock* clock = &common::SystemClock();  // printing time and the printer's clock
 };
 
 // Everything the command handlers read and change. Not thread-safe.
@@ -40,7 +42,7 @@ struct TPrinterState {
   TPrinterState(TPrinterConfig config, TPaperTape& tape)
       : config(std::move(config)),
         lineWidth(ModelLineWidth(this->config.model)),
-        mechanism(tape, this->config.lineTimeMs) {}
+        mechanism(tape, this->config.lineTimeMs, *this->config.clock) {}
 
   uint8_t Mode() const;
   // Prints lines; with a long report the printer stays in its report mode until they are out.

@@ -35,7 +35,7 @@ void ShortStatus(TPrinterState& state, TRequest&, TBinStream& answer) {
 }
 
 void LongStatus(TPrinterState& state, TRequest&, TBinStream& answer) {
-  const common::TLocalTime now = common::Clock().LocalNow();
+  const common::TLocalTime now = state.config.clock->LocalNow();
   answer.WriteByte(state.operatorNumber);
   answer.WriteString("10");  // software version 1.0
   answer.WriteInt(2, 1);     // build

@@ -219,9 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Printing, TapeTest, ::testing::ValuesIn(PrintCases()),
 
 class PrintTimeTest : public ::testing::Test {
  protected:
-  void SetUp() override { common::SetClock(clock_); }
-  void TearDown() override { common::SetClock(nullptr); }
-
   std::string PrintLine(const std::string& text) {
     return printer_.Execute(TCommand(0x17, kAdmin).Byte(2).Text(text));
   }
@@ -231,7 +228,7 @@ class PrintTimeTest : public ::testing::Test {
   }
 
   std::shared_ptr<common::TManualClock> clock_ = std::make_shared<common::TManualClock>();
-  TPrinter printer_{{.lineTimeMs = 10}};
+  TPrinter printer_{{.lineTimeMs = 10, .clock = clock_.get()}};
 };
 
 TEST_F(PrintTimeTest, LinesTakeTheirTimeAndPrintingCommandsWait) {
