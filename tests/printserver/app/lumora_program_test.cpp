@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "common/version.h"
 #include "emulator/frsim.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -122,7 +123,7 @@ TEST(LumoraProgram, CliChecksEveryCommandBeforeSendingAny) {
 TEST(LumoraProgram, VersionAndHelp) {
   const auto version = RunProgram({LUMORA_PROGRAM, "--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "0.1.0.0\n");
+  EXPECT_EQ(version.out, common::VersionString() + "\n");
   const auto help = RunProgram({LUMORA_PROGRAM, "--help"});
   for (const char* option : {"--config", "--log-dir", "--headless", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

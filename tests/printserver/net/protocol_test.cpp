@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "common/version.h"
 #include "platform/port_map.h"
 #include "printserver/net/sessions.h"
 #include "server_fixture.h"
@@ -21,12 +22,12 @@ TEST(Protocol, CommandMatching) {
   const struct {
     const char* line;
     int code;
-    const char* text;
+    std::string text;
   } cases[] = {
       {"openport 2 9600 100", 300, "No error"},
       {"OPENPORTX 1 2 3", 292, "'X' is not a valid integer value"},
       {"OPENPORT", 292, "'' is not a valid integer value"},
-      {"GetVersion", 300, "0.1.0.0"},
+      {"GetVersion", 300, common::VersionString()},
       {"closeport", 300, "No error"},
       {"ADMINUNLOCKPORT abc", 300, "No error"},
       {"ADMINUNLOCKALL", 300, "No error"},
