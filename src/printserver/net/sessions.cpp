@@ -8,6 +8,7 @@
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/command_record.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/printing_commands.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int32_t kPortLockedCode = -18;
 constexpr const char* kPortLockedText = "Порт заблокирован";
 constexpr int kPrinterBusy = 0x50;
-constexpr size_t kTimeoutSize = 4;
 
 }  // namespace
 
@@ -111,16 +111,13 @@ std::string TSession::Execute(const std::string& commands) {
   std::string answer;
   int previousCode = 0;
   std::string_view rest = commands;
-  while (rest.size() > kTimeoutSize) {
-    const auto timeoutMs = static_cast<int32_t>(fiscal::protocol::BinToInt(rest, 1, kTimeoutSize));
-    rest.remove_prefix(kTimeoutSize);
-    if (rest.size() < 2) break;
-    const size_t frameSize = static_cast<unsigned char>(rest[1]) + 3u;
-    if (rest.size() < frameSize) break;
-    const std::string frame(rest.substr(0, frameSize));
-    rest.remove_prefix(frameSize);
-    if (RunCommand(timeoutMs, frame, previousCode, answer) != 0) break;
-    previousCode = static_cast<unsigned char>(frame[2]);
+  while (const auto record = fiscal::protocol::TakeCommandRecord(rest)) {
+    const std::string& frame = record->frame;
+    if (RunCommand(static_cast<int32_t>(record->answerTimeoutMs), frame, previousCode, answer) !=
+        0) {
+      break;
+    }
+    previousCode = frame.size() >= 3 ? static_cast<unsigned char>(frame[2]) : -1;
   }
   return answer;
 }
