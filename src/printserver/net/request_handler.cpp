@@ -57,6 +57,26 @@ const std::string& Param(const TParams& params, size_t index) {
   return index < params.size() ? params[index] : kEmpty;
 }
 
+// The bytes of a hexadecimal parameter; a character that is no hexadecimal digit fails the
+// request before anything is sent, instead of cutting the payload short there.
+std::string HexParam(const std::string& text) {
+  size_t position = 1;
+  for (size_t i = 0; i < text.size(); ++position) {
+    size_t length = 1;  // one UTF-8 character
+    while (i + length < text.size() &&
+           (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    if (length > 1 || !std::isxdigit(static_cast<unsigned char>(text[i]))) {
+      throw std::invalid_argument("Неверный шестнадцатеричный текст: символ '" +
+                                  text.substr(i, length) + "' в позиции " +
+                                  std::to_string(position));
+    }
+    i += length;
+  }
+  return fiscal::protocol::HexToStr(text);
+}
+
 TSession& SessionOf(TConnectionId connection) { return TSessions::Instance().Get(connection); }
 
 std::string ComputerName() {
@@ -82,8 +102,7 @@ const std::vector<TCommand>& Commands() {
        }},
       {"COMMAND", false, true,
        [](TConnectionId c, const TParams& p) {
-         return fiscal::protocol::StrToHex(
-             SessionOf(c).Execute(fiscal::protocol::HexToStr(Param(p, 0))));
+         return fiscal::protocol::StrToHex(SessionOf(c).Execute(HexParam(Param(p, 0))));
        }},
       {"OPENSESSION", false, true,
        [](TConnectionId c, const TParams& p) {

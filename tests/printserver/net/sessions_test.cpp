@@ -108,16 +108,29 @@ TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
   EXPECT_EQ(printer.Received(), printer.Expected());  // the third record was never sent
 }
 
-TEST(Sessions, IncompleteRecordSendsNothing) {
+TEST(Sessions, PayloadsThatRunNothing) {
   TOpenPrinter open;
   ASSERT_TRUE(open.opened);
-  auto& printer = open.printer;
-  auto& client = open.client;
-  printer.Run({});
-  const auto reply = client->Request("COMMAND E80300000205111E00 ignored after the blank");
-  EXPECT_EQ(reply.code, 300);
-  EXPECT_TRUE(reply.lines.empty());
-  EXPECT_EQ(printer.Received(), "");
+  open.printer.Run({});
+  const struct {
+    std::string payload;
+    int code;
+    std::string text;
+  } cases[] = {
+      // A time-out and a frame short by its LRC; the text after the blank is not looked at.
+      {"E80300000205111E00 ignored after the blank", 300, ""},
+      {"E8030000G205111E0000000A", 292, "Неверный шестнадцатеричный текст: символ 'G' в позиции 9"},
+      // A whole record before the fault is not sent either.
+      {"E80300000205111E0000000AЯ", 292,
+       "Неверный шестнадцатеричный текст: символ 'Я' в позиции 25"},
+      {"E803-000", 292, "Неверный шестнадцатеричный текст: символ '-' в позиции 5"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = open.client->Request("COMMAND " + c.payload);
+    EXPECT_EQ(reply.code, c.code) << c.payload;
+    EXPECT_EQ(reply.Text(), c.text) << c.payload;
+  }
+  EXPECT_EQ(open.printer.Received(), "");
 }
 
 TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
