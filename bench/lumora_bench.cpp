@@ -20,7 +20,6 @@
 #include "fiscal/remote/print_server_client.h"
 #include "platform/port_map.h"
 #include "printserver/net/server.h"
-#include "printserver/net/server_params.h"
 
 namespace {
 
@@ -121,8 +120,6 @@ int main() {
   std::FILE* f = std::fopen(config.c_str(), "w");
   std::fputs("[Params]\nTCPPort=0\n", f);
   std::fclose(f);
-  auto& params = printserver::net::TServerParams::Instance();
-  params.SetConfigPath(config);
 
   std::printf("%d status requests per client (short status 10h, frsim on a pseudo-terminal)\n\n",
               kRequestsPerClient);
@@ -133,7 +130,7 @@ int main() {
     TResult lumora;
     TResult version;
     {
-      printserver::net::TServer server;
+      printserver::net::TServer server(config);
       server.Start();
       lumora = ThroughLumora(clients, server.Port());
       version = VersionThroughLumora(clients, server.Port());

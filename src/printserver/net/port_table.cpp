@@ -2,11 +2,6 @@
 
 namespace printserver::net {
 
-TPorts& TPorts::Instance() {
-  static TPorts instance;
-  return instance;
-}
-
 TPort* TPorts::Find(int portNumber) {
   for (auto& port : ports_) {
     if (port->PortNumber() == portNumber) return port.get();

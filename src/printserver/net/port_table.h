@@ -29,12 +29,10 @@ class TPort {
   fiscal::link::TSerialPort serialPort_;
 };
 
-// The process-wide port table. Entries are created on demand and live until Clear.
+// The port table of one server. Entries are created on demand and live until Clear.
 // Callers hold Lock() around every lookup and change.
 class TPorts {
  public:
-  static TPorts& Instance();
-
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
   TPort* Find(int portNumber);
   TPort& FindOrCreate(int portNumber);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "fiscal/protocol/byte_utils.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
+#include "printserver/net/sessions.h"
 
 namespace printserver::net {
 
@@ -29,17 +29,6 @@ constexpr int kLinkLostCode = -1;
 constexpr int kOtherFailureCode = -8;
 constexpr const char* kNoError = "No error";
 constexpr size_t kMaxComputerName = 15;
-
-using TParams = std::vector<std::string>;
-// A command's work; returns the reply text.
-using TAction = std::function<std::string(TConnectionId, const TParams&)>;
-
-struct TCommand {
-  const char* word;
-  bool needsBlank;   // matches only as the word alone or the word and a blank
-  bool sessionLock;  // runs under the session lock
-  TAction action;
-};
 
 int32_t ToInt(const std::string& text) {
   int32_t value = 0;
@@ -52,7 +41,7 @@ int32_t ToInt(const std::string& text) {
   return value;
 }
 
-const std::string& Param(const TParams& params, size_t index) {
+const std::string& Param(const std::vector<std::string>& params, size_t index) {
   static const std::string kEmpty;
   return index < params.size() ? params[index] : kEmpty;
 }
@@ -77,74 +66,6 @@ std::string HexParam(const std::string& text) {
   return fiscal::protocol::HexToStr(text);
 }
 
-TSession& SessionOf(TConnectionId connection) { return TSessions::Instance().Get(connection); }
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return std::string(name).substr(0, kMaxComputerName);
-}
-
-const std::vector<TCommand>& Commands() {
-  static const std::vector<TCommand> commands = {
-      {"OPENPORT", false, true,
-       [](TConnectionId c, const TParams& p) {
-         const int32_t port = ToInt(Param(p, 0));
-         const int32_t baud = ToInt(Param(p, 1));
-         const int32_t timeout = ToInt(Param(p, 2));
-         SessionOf(c).OpenPort(port, baud, timeout);
-         return std::string(kNoError);
-       }},
-      {"CLOSEPORT", false, true,
-       [](TConnectionId c, const TParams&) {
-         SessionOf(c).ClosePort();
-         return std::string(kNoError);
-       }},
-      {"COMMAND", false, true,
-       [](TConnectionId c, const TParams& p) {
-         return fiscal::protocol::StrToHex(SessionOf(c).Execute(HexParam(Param(p, 0))));
-       }},
-      {"OPENSESSION", false, true,
-       [](TConnectionId c, const TParams& p) {
-         const std::string application =
-             common::Win1251ToUtf8(fiscal::protocol::HexToStr(Param(p, 2)));
-         SessionOf(c).SetIdentity(Param(p, 0), Param(p, 1), application);
-         return std::string();
-       }},
-      {"GETPORTNAMES", false, false,
-       [](TConnectionId, const TParams&) { return fiscal::link::TDevicePorts::Text(); }},
-      {"GETCOMPUTERNAME", false, false,
-       [](TConnectionId, const TParams&) { return ComputerName(); }},
-      {"ADMINUNLOCKPORT", false, false,
-       [](TConnectionId, const TParams& p) {
-         try {
-           TPorts::Instance().UnlockOne(ToInt(Param(p, 0)));
-         } catch (const std::exception& error) {
-           common::Log().Error("Ошибка: ", error);
-         }
-         return std::string(kNoError);
-       }},
-      {"ADMINUNLOCKALL", false, false,
-       [](TConnectionId, const TParams&) {
-         TPorts::Instance().UnlockAll();
-         return std::string(kNoError);
-       }},
-      {"GETVERSION", false, false,
-       [](TConnectionId, const TParams&) { return common::VersionString(); }},
-      {"LOCKPORT", true, true,
-       [](TConnectionId c, const TParams& p) {
-         SessionOf(c).LockPort(ToInt(Param(p, 0)));
-         return std::string(kNoError);
-       }},
-      {"UNLOCKPORT", true, true,
-       [](TConnectionId c, const TParams& p) {
-         SessionOf(c).UnlockPort(ToInt(Param(p, 0)));
-         return std::string(kNoError);
-       }},
-  };
-  return commands;
-}
-
 bool StartsWithNoCase(const std::string& text, const std::string& word) {
   return text.size() >= word.size() &&
          std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
@@ -153,29 +74,8 @@ bool StartsWithNoCase(const std::string& text, const std::string& word) {
          });
 }
 
-// The command a line names and where its parameters begin, or nullptr.
-const TCommand* Match(const std::string& line, size_t& paramsStart) {
-  for (const auto& command : Commands()) {
-    const std::string word = command.word;
-    if (!StartsWithNoCase(line, word)) continue;
-    if (line.size() == word.size()) {
-      paramsStart = line.size();
-      return &command;
-    }
-    if (!command.needsBlank) {
-      paramsStart = word.size();
-      return &command;
-    }
-    if (line[word.size()] == ' ') {
-      paramsStart = word.size() + 1;
-      return &command;
-    }
-  }
-  return nullptr;
-}
-
-TParams SplitParams(const std::string& text) {
-  TParams params;
+std::vector<std::string> SplitParams(const std::string& text) {
+  std::vector<std::string> params;
   std::istringstream in(text);
   for (std::string word; in >> word;) params.push_back(word);
   return params;
@@ -197,7 +97,48 @@ std::string Failure(const std::exception& error, int& code) {
 
 }  // namespace
 
-TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) {
+TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports)
+    : sessions_(sessions), ports_(ports) {}
+
+const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
+  static const std::vector<TCommand> commands = {
+      {"OPENPORT", false, true, &TRequestHandler::OpenPort},
+      {"CLOSEPORT", false, true, &TRequestHandler::ClosePort},
+      {"COMMAND", false, true, &TRequestHandler::Command},
+      {"OPENSESSION", false, true, &TRequestHandler::OpenSession},
+      {"GETPORTNAMES", false, false, &TRequestHandler::GetPortNames},
+      {"GETCOMPUTERNAME", false, false, &TRequestHandler::GetComputerName},
+      {"ADMINUNLOCKPORT", false, false, &TRequestHandler::AdminUnlockPort},
+      {"ADMINUNLOCKALL", false, false, &TRequestHandler::AdminUnlockAll},
+      {"GETVERSION", false, false, &TRequestHandler::GetVersion},
+      {"LOCKPORT", true, true, &TRequestHandler::LockPort},
+      {"UNLOCKPORT", true, true, &TRequestHandler::UnlockPort},
+  };
+  return commands;
+}
+
+const TRequestHandler::TCommand* TRequestHandler::Match(const std::string& line,
+                                                        size_t& paramsStart) {
+  for (const auto& command : Commands()) {
+    const std::string word = command.word;
+    if (!StartsWithNoCase(line, word)) continue;
+    if (line.size() == word.size()) {
+      paramsStart = line.size();
+      return &command;
+    }
+    if (!command.needsBlank) {
+      paramsStart = word.size();
+      return &command;
+    }
+    if (line[word.size()] == ' ') {
+      paramsStart = word.size() + 1;
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
+TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string& rawLine) {
   const std::string line = common::Win1251ToUtf8(rawLine);
   size_t paramsStart = 0;
   const TCommand* command = Match(line, paramsStart);
@@ -207,10 +148,10 @@ TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) 
   try {
     std::string text;
     if (command->sessionLock) {
-      auto lock = TSessions::Instance().Lock();
-      text = command->action(connection, params);
+      auto lock = sessions_.Lock();
+      text = (this->*command->action)(connection, params);
     } else {
-      text = command->action(connection, params);
+      text = (this->*command->action)(connection, params);
     }
     return {FormatReply(kSuccess, text), false};
   } catch (const std::exception& error) {
@@ -218,6 +159,69 @@ TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) 
     const std::string text = Failure(error, code);
     return {FormatReply(kSuccess + code, text), false};
   }
+}
+
+std::string TRequestHandler::OpenPort(TConnectionId connection, const TParams& params) {
+  const int32_t port = ToInt(Param(params, 0));
+  const int32_t baud = ToInt(Param(params, 1));
+  const int32_t timeout = ToInt(Param(params, 2));
+  sessions_.Get(connection).OpenPort(port, baud, timeout);
+  return kNoError;
+}
+
+std::string TRequestHandler::ClosePort(TConnectionId connection, const TParams&) {
+  sessions_.Get(connection).ClosePort();
+  return kNoError;
+}
+
+std::string TRequestHandler::Command(TConnectionId connection, const TParams& params) {
+  const std::string commands = HexParam(Param(params, 0));
+  return fiscal::protocol::StrToHex(sessions_.Get(connection).Execute(commands));
+}
+
+std::string TRequestHandler::OpenSession(TConnectionId connection, const TParams& params) {
+  const std::string application =
+      common::Win1251ToUtf8(fiscal::protocol::HexToStr(Param(params, 2)));
+  sessions_.Get(connection).SetIdentity(Param(params, 0), Param(params, 1), application);
+  return {};
+}
+
+std::string TRequestHandler::GetPortNames(TConnectionId, const TParams&) {
+  return fiscal::link::TDevicePorts::Text();
+}
+
+std::string TRequestHandler::GetComputerName(TConnectionId, const TParams&) {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return std::string(name).substr(0, kMaxComputerName);
+}
+
+std::string TRequestHandler::AdminUnlockPort(TConnectionId, const TParams& params) {
+  try {
+    ports_.UnlockOne(ToInt(Param(params, 0)));
+  } catch (const std::exception& error) {
+    common::Log().Error("Ошибка: ", error);
+  }
+  return kNoError;
+}
+
+std::string TRequestHandler::AdminUnlockAll(TConnectionId, const TParams&) {
+  ports_.UnlockAll();
+  return kNoError;
+}
+
+std::string TRequestHandler::GetVersion(TConnectionId, const TParams&) {
+  return common::VersionString();
+}
+
+std::string TRequestHandler::LockPort(TConnectionId connection, const TParams& params) {
+  sessions_.Get(connection).LockPort(ToInt(Param(params, 0)));
+  return kNoError;
+}
+
+std::string TRequestHandler::UnlockPort(TConnectionId connection, const TParams& params) {
+  sessions_.Get(connection).UnlockPort(ToInt(Param(params, 0)));
+  return kNoError;
 }
 
 }  // namespace printserver::net

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
-#include "printserver/net/tcp_listener.h"
+#include "common/clock.h"
+#include "printserver/net/server_params.h"
 
 namespace printserver::net {
 
-// The print server: its listener with the command table, and the start, stop and idle check
-// that a window or a daemon loop drives.
+class TPorts;
+class TSessions;
+
+// The print server: its settings, and while it runs its listener with the command table, its
+// session list and its port table. Start, stop and the idle check are driven by a window or a
+// daemon loop, from one thread. Nothing of it is shared with another server in the process.
 class TServer {
  public:
-  TServer();
+  // The settings come from configPath; every wait and idle time is measured with the clock.
+  explicit TServer(std::filesystem::path configPath, common::IClock& clock = common::SystemClock());
   ~TServer();
   TServer(const TServer&) = delete;
   TServer& operator=(const TServer&) = delete;
@@ -26,9 +33,18 @@ class TServer {
   // Closes the ports of idle sessions when the settings ask for it.
   void CheckSessionTimeouts();
 
+  TServerParams& Params() { return params_; }
+  // The session list and the port table; only while the server is active.
+  TSessions& Sessions();
+  TPorts& Ports();
+
  private:
-  std::unique_ptr<TTcpListener> listener_;
+  struct TRun;
+
+  common::IClock& clock_;
+  TServerParams params_;
   bool paramsLoaded_ = false;
+  std::unique_ptr<TRun> run_;
 };
 
 }  // namespace printserver::net

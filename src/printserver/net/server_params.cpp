@@ -26,20 +26,8 @@ int32_t ParseInt(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-TServerParams& TServerParams::Instance() {
-  static TServerParams instance;
-  return instance;
-}
-
-void TServerParams::SetConfigPath(const std::filesystem::path& path) {
-  std::scoped_lock lock(mutex_);
-  configPath_ = path;
-}
-
-std::filesystem::path TServerParams::ConfigPath() const {
-  std::scoped_lock lock(mutex_);
-  return configPath_.empty() ? common::DefaultConfigPath("lumora") : configPath_;
-}
+TServerParams::TServerParams(std::filesystem::path configPath)
+    : configPath_(std::move(configPath)) {}
 
 void TServerParams::SetDefaults() {
   common::Log().Debug("TServerParams.SetDefaults");
@@ -56,7 +44,7 @@ void TServerParams::SetStatusCommand(int32_t value) {
   fiscal::device::SetStatusCommand(value);
 }
 
-void TServerParams::Load() {
+void TServerParams::Load(platform::TPortMap& portMap) {
   common::Log().Debug("TServerParams.Load");
   SetDefaults();
   loadErrors_.clear();
@@ -65,7 +53,7 @@ void TServerParams::Load() {
     common::Log().Error(std::string("TServerParams.Load: ") + error.what());
   };
   try {
-    const common::TIniFile ini = common::TIniFile::Load(ConfigPath());
+    const common::TIniFile ini = common::TIniFile::Load(configPath_);
     const std::pair<const char*, std::function<void(int32_t)>> values[] = {
         {"SessionTimeout", [&](int32_t v) { SessionTimeout = v; }},
         {"TCPPort", [&](int32_t v) { TCPPort = v; }},
@@ -82,7 +70,7 @@ void TServerParams::Load() {
         fail(error);  // one bad value must not cost the others
       }
     }
-    platform::TPortMap::Instance().Load(ini);
+    portMap.Load(ini);
   } catch (const std::exception& error) {
     fail(error);
   }
@@ -94,17 +82,16 @@ void TServerParams::Load() {
   common::Log().Info("StatusCommand         : " + std::to_string(statusCommand_));
 }
 
-void TServerParams::Save() {
+void TServerParams::Save(const platform::TPortMap& portMap) const {
   try {
-    const auto path = ConfigPath();
-    common::TIniFile ini = common::TIniFile::Load(path);
+    common::TIniFile ini = common::TIniFile::Load(configPath_);
     ini.Set(kSection, "TCPPort", std::to_string(TCPPort));
     ini.Set(kSection, "LogEnabled", LogEnabled ? "1" : "0");
     ini.Set(kSection, "SessionTimeout", std::to_string(SessionTimeout));
     ini.Set(kSection, "SessionTimeoutEnabled", SessionTimeoutEnabled ? "1" : "0");
     ini.Set(kSection, "StatusCommand", std::to_string(statusCommand_));
-    platform::TPortMap::Instance().Store(ini);
-    ini.Save(path);
+    portMap.Store(ini);
+    ini.Save(configPath_);
   } catch (const std::exception& error) {
     common::Log().Error(std::string("TServerParams.Save: ") + error.what());
   }

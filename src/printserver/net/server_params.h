@@ -2,29 +2,31 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
+
+namespace platform {
+class TPortMap;
+}
 
 namespace printserver::net {
 
 // The print server's settings, kept in the [Params] section of its configuration file.
 class TServerParams {
  public:
-  static TServerParams& Instance();
+  // Load and Save read and write this file.
+  explicit TServerParams(std::filesystem::path configPath);
 
-  // Where Load and Save read and write; the default configuration path until set.
-  void SetConfigPath(const std::filesystem::path& path);
-  std::filesystem::path ConfigPath() const;
+  const std::filesystem::path& ConfigPath() const { return configPath_; }
 
   void SetDefaults();
   // Reads the file; a missing file or value keeps the default, a bad value is logged and
-  // skipped. Also takes the port mapping of the [Ports] section.
-  void Load();
+  // skipped. The port mapping of the [Ports] section goes into portMap.
+  void Load(platform::TPortMap& portMap);
   // What the last Load could not read, one message a problem.
   const std::vector<std::string>& LoadErrors() const { return loadErrors_; }
   // Writes the settings in force and the port mapping; an error is logged and otherwise ignored.
-  void Save();
+  void Save(const platform::TPortMap& portMap) const;
 
   int32_t TCPPort = 211;
   bool LogEnabled = false;
@@ -35,8 +37,7 @@ class TServerParams {
   void SetStatusCommand(int32_t value);
 
  private:
-  mutable std::mutex mutex_;
-  std::filesystem::path configPath_;
+  const std::filesystem::path configPath_;
   int32_t statusCommand_ = 0;
   std::vector<std::string> loadErrors_;
 };

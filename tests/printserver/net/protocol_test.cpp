@@ -89,8 +89,8 @@ TEST(Protocol, OpenSessionStoresTheClientsIdentity) {
   auto client = fixture.Connect();
   // The application name travels as hexadecimal Windows-1251 text: "Касса 1".
   EXPECT_EQ(client->Request("OPENSESSION 1234 CASH1 CAE0F1F1E02031").code, 300);
-  auto lock = printserver::net::TSessions::Instance().Lock();
-  auto& sessions = printserver::net::TSessions::Instance();
+  auto& sessions = fixture.Server().Sessions();
+  auto lock = sessions.Lock();
   ASSERT_EQ(sessions.Count(), 1u);
   EXPECT_EQ(sessions.Item(0).ProcessId(), "1234");
   EXPECT_EQ(sessions.Item(0).Computer(), "CASH1");

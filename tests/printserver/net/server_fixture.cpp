@@ -8,17 +8,26 @@
 #include <fstream>
 
 #include "fiscal/protocol/printer_frame.h"
-#include "printserver/net/server_params.h"
+#include "printserver/net/port_table.h"
+#include "printserver/net/sessions.h"
 
 namespace net_testing {
 
 using fiscal::protocol::TPrinterFrame;
 using testing_support::Bytes;
 
-TServerFixture::TServerFixture(const std::string& extraParams) {
-  const auto config = dir_.Path() / "lumora.ini";
-  std::ofstream(config) << "[Params]\nTCPPort=0\n" << extraParams;
-  printserver::net::TServerParams::Instance().SetConfigPath(config);
+namespace {
+
+std::filesystem::path WriteConfig(const std::filesystem::path& dir, const std::string& extra) {
+  const auto config = dir / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n" << extra;
+  return config;
+}
+
+}  // namespace
+
+TServerFixture::TServerFixture(const std::string& extraParams, common::IClock& clock)
+    : server_(WriteConfig(dir_.Path(), extraParams), clock) {
   server_.Start();
 }
 
@@ -49,6 +58,19 @@ std::string TServerFixture::RawExchange(const std::string& line) const {
   }
   close(s);
   return bytes;
+}
+
+bool TServerFixture::PortOpen(int number) {
+  auto& ports = server_.Ports();
+  auto lock = ports.Lock();
+  auto* port = ports.Find(number);
+  return port && port->SerialPort().IsOpen();
+}
+
+size_t TServerFixture::SessionCount() {
+  auto& sessions = server_.Sessions();
+  auto lock = sessions.Lock();
+  return sessions.Count();
 }
 
 std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(

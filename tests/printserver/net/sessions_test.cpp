@@ -29,21 +29,11 @@ bool Eventually(TCondition condition) {
   return false;
 }
 
-bool PortOpen(int number) {
-  auto& ports = printserver::net::TPorts::Instance();
-  auto lock = ports.Lock();
-  auto* port = ports.Find(number);
-  return port && port->SerialPort().IsOpen();
-}
-
-size_t SessionCount() {
-  auto lock = printserver::net::TSessions::Instance().Lock();
-  return printserver::net::TSessions::Instance().Count();
-}
-
 // A scripted printer as COM1, a print server and one client that has opened COM1.
 struct TOpenPrinter {
-  explicit TOpenPrinter(const std::string& params = "") : fixture(params) {
+  explicit TOpenPrinter(const std::string& params = "",
+                        common::IClock& clock = common::SystemClock())
+      : fixture(params, clock) {
     platform::TPortMap::Instance().SetDevice(1, printer.Path());
     client = fixture.Connect();
     opened = client->Request("OPENPORT 1 115200 500").code == 300;
@@ -68,8 +58,9 @@ TEST(Sessions, TwoClientsAndTheirLocks) {
   EXPECT_EQ(a->Request("UNLOCKPORT 1").code, 282);
   // Unlocking a port nobody touched creates no entry.
   EXPECT_EQ(a->Request("UNLOCKPORT 9").code, 300);
-  auto lock = printserver::net::TPorts::Instance().Lock();
-  EXPECT_EQ(printserver::net::TPorts::Instance().Find(9), nullptr);
+  auto& ports = fixture.Server().Ports();
+  auto lock = ports.Lock();
+  EXPECT_EQ(ports.Find(9), nullptr);
 }
 
 TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
@@ -82,10 +73,10 @@ TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
   ASSERT_EQ(a->Request("OPENPORT 2 9600 50").code, 300);
   ASSERT_EQ(a->Request("LOCKPORT 2").code, 300);
   ASSERT_EQ(a->Request("LOCKPORT 3").code, 300);
-  EXPECT_TRUE(PortOpen(2));
+  EXPECT_TRUE(fixture.PortOpen(2));
   a.reset();
-  ASSERT_TRUE(Eventually([] { return SessionCount() == 1; }));
-  EXPECT_FALSE(PortOpen(2));
+  ASSERT_TRUE(Eventually([&] { return fixture.SessionCount() == 1; }));
+  EXPECT_FALSE(fixture.PortOpen(2));
   EXPECT_EQ(b->Request("LOCKPORT 2").code, 300);
   EXPECT_EQ(b->Request("LOCKPORT 3").code, 282);  // stays until an administrator frees it
   EXPECT_EQ(b->Request("ADMINUNLOCKPORT 3").code, 300);
@@ -186,24 +177,22 @@ TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
 }
 
 TEST(Sessions, IdlePortIsClosedAndReopensAtTheNextCommand) {
-  auto clock = std::make_shared<common::TManualClock>();
-  common::SetClock(clock);
-  TOpenPrinter open("SessionTimeoutEnabled=1\nSessionTimeout=10\n");
+  common::TManualClock clock;
+  TOpenPrinter open("SessionTimeoutEnabled=1\nSessionTimeout=10\n", clock);
   ASSERT_TRUE(open.opened);
   auto& printer = open.printer;
   auto& client = open.client;
-  clock->Advance(10000);
+  clock.Advance(10000);
   open.fixture.Server().CheckSessionTimeouts();
-  EXPECT_TRUE(PortOpen(1));  // exactly the limit is not idle yet
-  clock->Advance(1000);
+  EXPECT_TRUE(open.fixture.PortOpen(1));  // exactly the limit is not idle yet
+  clock.Advance(1000);
   open.fixture.Server().CheckSessionTimeouts();
-  EXPECT_FALSE(PortOpen(1));
+  EXPECT_FALSE(open.fixture.PortOpen(1));
 
   printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")}}));
   EXPECT_EQ(client->Request("COMMAND " + Record(Bytes("11 1E 00 00 00"))).code, 300);
-  EXPECT_TRUE(PortOpen(1));
+  EXPECT_TRUE(open.fixture.PortOpen(1));
   EXPECT_EQ(printer.Received(), printer.Expected());
-  common::SetClock(nullptr);
 }
 
 TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
@@ -218,8 +207,8 @@ TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
     leaving->SendLine("COMMAND " + Record(Bytes("11 1E 00 00 00")));
   }
   printer.Received();
-  ASSERT_TRUE(Eventually([] { return SessionCount() == 0; }));
-  EXPECT_FALSE(PortOpen(1));
+  ASSERT_TRUE(Eventually([&] { return fixture.SessionCount() == 0; }));
+  EXPECT_FALSE(fixture.PortOpen(1));
   auto next = fixture.Connect();
   EXPECT_EQ(next->Request("GETVERSION").code, 300);
 }
