@@ -22,12 +22,12 @@ void TPorts::Clear() {
 
 void TPorts::UnlockAll() {
   auto lock = Lock();
-  for (auto& port : ports_) port->SetLocker(nullptr);
+  for (auto& port : ports_) port->SetLocker(kNoSession);
 }
 
 void TPorts::UnlockOne(int portNumber) {
   auto lock = Lock();
-  if (TPort* port = Find(portNumber)) port->SetLocker(nullptr);
+  if (TPort* port = Find(portNumber)) port->SetLocker(kNoSession);
 }
 
 }  // namespace printserver::net

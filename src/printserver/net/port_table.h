@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -8,9 +9,11 @@
 
 namespace printserver::net {
 
-class TSession;
+// Stands for "no session" where a port records its opener or locker.
+inline constexpr int32_t kNoSession = 0;
 
 // One COM port any session has touched: its serial port, who opened it last and who locks it.
+// Sessions are recorded by id: a session that has ended is never mistaken for a later one.
 class TPort {
  public:
   explicit TPort(int portNumber) : serialPort_(portNumber) {}
@@ -18,14 +21,14 @@ class TPort {
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }
 
-  const TSession* Locker() const { return locker_; }
-  void SetLocker(const TSession* session) { locker_ = session; }
-  const TSession* Opener() const { return opener_; }
-  void SetOpener(const TSession* session) { opener_ = session; }
+  int32_t Locker() const { return locker_; }
+  void SetLocker(int32_t sessionId) { locker_ = sessionId; }
+  int32_t Opener() const { return opener_; }
+  void SetOpener(int32_t sessionId) { opener_ = sessionId; }
 
  private:
-  const TSession* locker_ = nullptr;
-  const TSession* opener_ = nullptr;
+  int32_t locker_ = kNoSession;
+  int32_t opener_ = kNoSession;
   fiscal::link::TSerialPort serialPort_;
 };
 

@@ -44,7 +44,7 @@ void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs)
   auto& ports = context_.ports;
   auto lock = ports.Lock();
   TPort& port = ports.FindOrCreate(portNumber);
-  port.SetOpener(this);
+  port.SetOpener(id_);
   port.SerialPort().SetBaudRate(baudRate);
   port.SerialPort().SetTimeout(timeoutMs);
   port.SerialPort().Open();
@@ -63,10 +63,10 @@ void TSession::LockPort(int32_t portNumber) {
   auto& ports = context_.ports;
   auto lock = ports.Lock();
   TPort& port = ports.FindOrCreate(portNumber);
-  if (port.Locker() && port.Locker() != this) {
+  if (port.Locker() != kNoSession && port.Locker() != id_) {
     throw common::EDriverError(kPortLockedCode, kPortLockedText);
   }
-  port.SetLocker(this);
+  port.SetLocker(id_);
 }
 
 void TSession::UnlockPort(int32_t portNumber) {
@@ -74,10 +74,10 @@ void TSession::UnlockPort(int32_t portNumber) {
   auto lock = ports.Lock();
   TPort* port = ports.Find(portNumber);
   if (!port) return;
-  if (port->Locker() && port->Locker() != this) {
+  if (port->Locker() != kNoSession && port->Locker() != id_) {
     throw common::EDriverError(kPortLockedCode, kPortLockedText);
   }
-  port->SetLocker(nullptr);
+  port->SetLocker(kNoSession);
 }
 
 void TSession::SetIdentity(const std::string& processId, const std::string& computer,
@@ -92,11 +92,11 @@ void TSession::ReleaseCurrentPort() {
   auto lock = ports.Lock();
   TPort* port = ports.Find(portNumber_);
   if (!port) return;
-  if (port->Opener() == this) {
+  if (port->Opener() == id_) {
     port->SerialPort().Close();
-    port->SetOpener(nullptr);
+    port->SetOpener(kNoSession);
   }
-  if (port->Locker() == this) port->SetLocker(nullptr);
+  if (port->Locker() == id_) port->SetLocker(kNoSession);
 }
 
 fiscal::device::TFiscalPrinterDevice& TSession::Device() {

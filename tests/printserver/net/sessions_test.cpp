@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/clock.h"
+#include "common/driver_error.h"
 #include "emulator/frsim.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
@@ -81,6 +82,25 @@ TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
   EXPECT_EQ(b->Request("LOCKPORT 3").code, 282);  // stays until an administrator frees it
   EXPECT_EQ(b->Request("ADMINUNLOCKPORT 3").code, 300);
   EXPECT_EQ(b->Request("LOCKPORT 3").code, 300);
+}
+
+TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
+  // The list used directly: a session created right after another one has gone is likely to
+  // reuse its memory, which must not make it the holder of the old session's locks.
+  printserver::net::TPorts ports;
+  printserver::net::TSessions sessions({ports, common::SystemClock()});
+  auto lock = sessions.Lock();
+  sessions.Create(1).LockPort(3);
+  sessions.Destroy(1);
+  auto& later = sessions.Create(2);
+  try {
+    later.LockPort(3);
+    ADD_FAILURE() << "the lock of the session that left was taken over";
+  } catch (const common::EDriverError& error) {
+    EXPECT_EQ(error.Code(), -18);
+  }
+  EXPECT_THROW(later.UnlockPort(3), common::EDriverError);
+  sessions.Clear();
 }
 
 TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
