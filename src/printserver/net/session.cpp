@@ -100,9 +100,12 @@ void TSession::ReleaseCurrentPort() {
 }
 
 fiscal::device::TFiscalPrinterDevice& TSession::Device() {
-  if (!device_) {
+  // The device follows the session to the port it works with now: the wait for printing must
+  // poll the printer the next command goes to.
+  if (!device_ || devicePortNumber_ != portNumber_) {
     auto link = std::make_shared<fiscal::link::TLocalConnection>(CurrentPort().SerialPort());
     device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link));
+    devicePortNumber_ = portNumber_;
   }
   return *device_;
 }

@@ -77,6 +77,7 @@ class TSession {
   std::string computer_;
   std::string application_;
   std::unique_ptr<fiscal::device::TFiscalPrinterDevice> device_;
+  int32_t devicePortNumber_ = 0;  // the port the device talks to
 };
 
 }  // namespace printserver::net

@@ -167,6 +167,30 @@ TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
   EXPECT_EQ(printer.Received(), printer.Expected());
 }
 
+TEST(Sessions, ThePrintWaitFollowsTheSessionToItsNewPort) {
+  TScriptedPrinter second;
+  platform::TPortMap::Instance().SetDevice(2, second.Path());
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  // A sale, then a beep: the wait between them polls the long status of the same printer.
+  std::string ready(46, '\0');
+  ready[13] = 8;
+  const auto script = Exchanges({{Bytes("80 1E 00 00 00"), Bytes("80 00 1E")},
+                                 {Bytes("11 1E 00 00 00"), Bytes("11 00") + ready},
+                                 {Bytes("13 1E 00 00 00"), Bytes("13 00 1E")}});
+  const std::string request =
+      "COMMAND " + Record(Bytes("80 1E 00 00 00")) + Record(Bytes("13 1E 00 00 00"));
+
+  open.printer.Run(script);
+  EXPECT_EQ(open.client->Request(request).code, 300);
+  EXPECT_EQ(open.printer.Received(), open.printer.Expected());
+
+  ASSERT_EQ(open.client->Request("OPENPORT 2 115200 500").code, 300);
+  second.Run(script);
+  EXPECT_EQ(open.client->Request(request).Text(), "02 03 13 00 1E 0E");
+  EXPECT_EQ(second.Received(), second.Expected());
+}
+
 TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
   TOpenPrinter open("StatusCommand=1\n");
   ASSERT_TRUE(open.opened);
