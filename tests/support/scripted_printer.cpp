@@ -14,6 +14,7 @@ std::string Bytes(const std::string& hex) { return fiscal::protocol::HexToStr(he
 TScriptedPrinter::TScriptedPrinter() = default;
 
 TScriptedPrinter::~TScriptedPrinter() {
+  Release();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -30,6 +31,13 @@ void TScriptedPrinter::Serve() {
       received_ += got;
     }
     if (got.size() < step.expect.size()) return;
+    if (step.held) {
+      std::unique_lock lock(mutex_);
+      holding_ = true;
+      heldChanged_.notify_all();
+      heldChanged_.wait(lock, [this] { return released_; });
+      holding_ = false;
+    }
     if (!step.reply.empty()) pty_.Write(step.reply);
   }
 }
@@ -40,6 +48,18 @@ std::string TScriptedPrinter::Received() {
   for (std::string more; !(more = pty_.Read(4096, kQuietMs)).empty();) received_ += more;
   std::scoped_lock lock(mutex_);
   return received_;
+}
+
+bool TScriptedPrinter::WaitUntilHeld(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return heldChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return holding_; });
+}
+
+void TScriptedPrinter::Release() {
+  std::scoped_lock lock(mutex_);
+  released_ = true;
+  heldChanged_.notify_all();
 }
 
 std::string TScriptedPrinter::Expected() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@ class TScriptedPrinter {
   struct TStep {
     std::string expect;  // only its length matters for reading; the test compares the bytes
     std::string reply;
+    bool held = false;  // the reply waits for Release()
   };
 
   TScriptedPrinter();
@@ -29,6 +31,10 @@ class TScriptedPrinter {
   std::string Received();
   // The concatenation of the expected bytes of all steps.
   std::string Expected() const;
+  // Whether the script has come to a held step within timeoutMs.
+  bool WaitUntilHeld(int timeoutMs);
+  // Lets held steps reply, this one and all later ones.
+  void Release();
 
  private:
   void Serve();
@@ -37,6 +43,9 @@ class TScriptedPrinter {
   std::vector<TStep> steps_;
   mutable std::mutex mutex_;
   std::string received_;
+  std::condition_variable heldChanged_;
+  bool holding_ = false;
+  bool released_ = false;
   std::jthread thread_;
 };
 

@@ -30,4 +30,15 @@ void TPorts::UnlockOne(int portNumber) {
   if (TPort* port = Find(portNumber)) port->SetLocker(kNoSession);
 }
 
+TPortUse::TPortUse(TPorts& ports, int portNumber) : ports_(ports) {
+  auto lock = ports_.Lock();
+  port_ = &ports_.FindOrCreate(portNumber);
+  ++port_->users_;
+}
+
+TPortUse::~TPortUse() {
+  auto lock = ports_.Lock();
+  --port_->users_;
+}
+
 }  // namespace printserver::net

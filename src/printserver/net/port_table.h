@@ -25,10 +25,15 @@ class TPort {
   void SetLocker(int32_t sessionId) { locker_ = sessionId; }
   int32_t Opener() const { return opener_; }
   void SetOpener(int32_t sessionId) { opener_ = sessionId; }
+  // Whether a session command is exchanging on the port now; nobody else may close it then.
+  bool InUse() const { return users_ > 0; }
 
  private:
+  friend class TPortUse;
+
   int32_t locker_ = kNoSession;
   int32_t opener_ = kNoSession;
+  int users_ = 0;
   fiscal::link::TSerialPort serialPort_;
 };
 
@@ -49,6 +54,21 @@ class TPorts {
  private:
   std::mutex mutex_;
   std::vector<std::unique_ptr<TPort>> ports_;
+};
+
+// A port marked as in use for as long as a session command exchanges on it.
+class TPortUse {
+ public:
+  TPortUse(TPorts& ports, int portNumber);
+  ~TPortUse();
+  TPortUse(const TPortUse&) = delete;
+  TPortUse& operator=(const TPortUse&) = delete;
+
+  fiscal::link::TSerialPort& SerialPort() { return port_->SerialPort(); }
+
+ private:
+  TPorts& ports_;
+  TPort* port_;
 };
 
 }  // namespace printserver::net

@@ -148,7 +148,7 @@ TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string&
   try {
     std::string text;
     if (command->sessionLock) {
-      auto lock = sessions_.Lock();
+      auto lock = sessions_.CommandLock();
       text = (this->*command->action)(connection, params);
     } else {
       text = (this->*command->action)(connection, params);

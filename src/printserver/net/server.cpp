@@ -22,17 +22,11 @@ struct TServer::TRun {
   explicit TRun(common::IClock& clock)
       : sessions(TSessionContext{ports, clock}),
         handler(sessions, ports),
-        listener({[this](TConnectionId connection) {
-                    auto lock = sessions.Lock();
-                    sessions.Create(connection);
-                  },
+        listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {
                     return handler.Handle(connection, line);
                   },
-                  [this](TConnectionId connection) {
-                    auto lock = sessions.Lock();
-                    sessions.Destroy(connection);
-                  }}) {}
+                  [this](TConnectionId connection) { sessions.Destroy(connection); }}) {}
 
   TPorts ports;
   TSessions sessions;
@@ -63,10 +57,7 @@ void TServer::Start() {
 void TServer::Stop() {
   if (!run_) return;
   run_->listener.Stop();
-  {
-    auto lock = run_->sessions.Lock();
-    run_->sessions.Clear();
-  }
+  run_->sessions.Clear();
   run_->ports.Clear();
   run_.reset();
 }
@@ -77,7 +68,7 @@ int TServer::Port() const { return run_ ? run_->listener.Port() : 0; }
 
 void TServer::CheckSessionTimeouts() {
   if (!run_ || !params_.SessionTimeoutEnabled) return;
-  auto lock = run_->sessions.Lock();
+  auto lock = run_->sessions.CommandLock();
   run_->sessions.CloseIdleSessions(int64_t{params_.SessionTimeout} * kMsPerSecond);
 }
 

@@ -1,8 +1,5 @@
 #include "printserver/net/session.h"
 
-#include <algorithm>
-#include <stdexcept>
-
 #include "common/clock.h"
 #include "common/driver_error.h"
 #include "fiscal/device/fiscal_printer_device.h"
@@ -20,6 +17,13 @@ constexpr int32_t kPortLockedCode = -18;
 constexpr const char* kPortLockedText = "Порт заблокирован";
 constexpr int kPrinterBusy = 0x50;
 
+int SendFrame(fiscal::link::TSerialPort& port, int32_t timeoutMs, const std::string& frame,
+              std::string& answer) {
+  fiscal::link::TLocalConnection connection(port);
+  connection.Send(timeoutMs, frame, answer);
+  return answer.size() >= 4 ? static_cast<unsigned char>(answer[3]) : -1;
+}
+
 }  // namespace
 
 TSession::TSession(int32_t id, TConnectionId connection, const TSessionContext& context)
@@ -29,14 +33,26 @@ TSession::TSession(int32_t id, TConnectionId connection, const TSessionContext& 
 
 TSession::~TSession() = default;
 
-void TSession::Touch() { lastActivityTick_ = context_.clock.NowMs(); }
+void TSession::Touch() {
+  const int64_t now = context_.clock.NowMs();
+  std::scoped_lock lock(mutex_);
+  lastActivityMs_ = now;
+}
 
-int64_t TSession::IdleMilliseconds() const { return context_.clock.NowMs() - lastActivityTick_; }
+int64_t TSession::IdleMilliseconds() const {
+  const int64_t now = context_.clock.NowMs();
+  std::scoped_lock lock(mutex_);
+  return now - lastActivityMs_;
+}
 
-TPort& TSession::CurrentPort() {
-  auto& ports = context_.ports;
-  auto lock = ports.Lock();
-  return ports.FindOrCreate(portNumber_);
+int32_t TSession::PortNumber() const {
+  std::scoped_lock lock(mutex_);
+  return portNumber_;
+}
+
+TSessionInfo TSession::Info() const {
+  std::scoped_lock lock(mutex_);
+  return {id_, processId_, computer_, application_};
 }
 
 void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs) {
@@ -48,6 +64,7 @@ void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs)
   port.SerialPort().SetBaudRate(baudRate);
   port.SerialPort().SetTimeout(timeoutMs);
   port.SerialPort().Open();
+  std::scoped_lock sessionLock(mutex_);
   portNumber_ = portNumber;
 }
 
@@ -55,7 +72,7 @@ void TSession::ClosePort() {
   Touch();
   auto& ports = context_.ports;
   auto lock = ports.Lock();
-  ports.FindOrCreate(portNumber_).SerialPort().Close();
+  ports.FindOrCreate(PortNumber()).SerialPort().Close();
 }
 
 void TSession::LockPort(int32_t portNumber) {
@@ -82,6 +99,7 @@ void TSession::UnlockPort(int32_t portNumber) {
 
 void TSession::SetIdentity(const std::string& processId, const std::string& computer,
                            const std::string& application) {
+  std::scoped_lock lock(mutex_);
   processId_ = processId;
   computer_ = computer;
   application_ = application;
@@ -90,67 +108,62 @@ void TSession::SetIdentity(const std::string& processId, const std::string& comp
 void TSession::ReleaseCurrentPort() {
   auto& ports = context_.ports;
   auto lock = ports.Lock();
-  TPort* port = ports.Find(portNumber_);
+  TPort* port = ports.Find(PortNumber());
   if (!port) return;
   if (port->Opener() == id_) {
-    port->SerialPort().Close();
+    // Another client's command may be exchanging on it; the port then stays open for it.
+    if (!port->InUse()) port->SerialPort().Close();
     port->SetOpener(kNoSession);
   }
   if (port->Locker() == id_) port->SetLocker(kNoSession);
 }
 
-fiscal::device::TFiscalPrinterDevice& TSession::Device() {
+fiscal::device::TFiscalPrinterDevice& TSession::Device(fiscal::link::TSerialPort& port) {
   // The device follows the session to the port it works with now: the wait for printing must
   // poll the printer the next command goes to.
-  if (!device_ || devicePortNumber_ != portNumber_) {
-    auto link = std::make_shared<fiscal::link::TLocalConnection>(CurrentPort().SerialPort());
+  if (!device_ || devicePortNumber_ != port.PortNumber()) {
+    auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
     device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link));
-    devicePortNumber_ = portNumber_;
+    devicePortNumber_ = port.PortNumber();
   }
   return *device_;
 }
 
 std::string TSession::Execute(const std::string& commands) {
   Touch();
+  TPortUse use(context_.ports, PortNumber());
   std::string answer;
   int previousCode = 0;
   std::string_view rest = commands;
   while (const auto record = fiscal::protocol::TakeCommandRecord(rest)) {
     const std::string& frame = record->frame;
-    if (RunCommand(static_cast<int32_t>(record->answerTimeoutMs), frame, previousCode, answer) !=
-        0) {
-      break;
-    }
+    const auto timeoutMs = static_cast<int32_t>(record->answerTimeoutMs);
+    if (RunCommand(use.SerialPort(), timeoutMs, frame, previousCode, answer) != 0) break;
     previousCode = frame.size() >= 3 ? static_cast<unsigned char>(frame[2]) : -1;
   }
   return answer;
 }
 
-int TSession::RunCommand(int32_t timeoutMs, const std::string& frame, int previousCode,
-                         std::string& answer) {
-  if (IsPrintingCommand(previousCode)) WaitForPrintEnd(frame);
-  int result = SendFrame(timeoutMs, frame, answer);
+int TSession::RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs,
+                         const std::string& frame, int previousCode, std::string& answer) {
+  if (IsPrintingCommand(previousCode)) WaitForPrintEnd(port, frame);
+  int result = SendFrame(port, timeoutMs, frame, answer);
   while (result == kPrinterBusy) {
-    WaitForPrintEnd(frame);
-    result = SendFrame(timeoutMs, frame, answer);
+    WaitForPrintEnd(port, frame);
+    result = SendFrame(port, timeoutMs, frame, answer);
   }
   return result;
 }
 
-void TSession::WaitForPrintEnd(const std::string& frame) {
+void TSession::WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame) {
   // The operator of the command about to go out is the one who asks whether printing has ended;
   // a printer refuses the status to any other password.
   const int32_t password = frame.size() >= 8
                                ? static_cast<int32_t>(fiscal::protocol::BinToInt(frame, 4, 4))
                                : kDefaultPassword;
-  Device().SetPassword(password);
-  Device().WaitForPrintEnd();
-}
-
-int TSession::SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer) {
-  fiscal::link::TLocalConnection connection(CurrentPort().SerialPort());
-  connection.Send(timeoutMs, frame, answer);
-  return answer.size() >= 4 ? static_cast<unsigned char>(answer[3]) : -1;
+  auto& device = Device(port);
+  device.SetPassword(password);
+  device.WaitForPrintEnd();
 }
 
 }  // namespace printserver::net

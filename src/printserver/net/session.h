@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace common {
@@ -12,9 +13,12 @@ namespace fiscal::device {
 class TFiscalPrinterDevice;
 }
 
+namespace fiscal::link {
+class TSerialPort;
+}
+
 namespace printserver::net {
 
-class TPort;
 class TPorts;
 
 // Identifies the network connection a session belongs to.
@@ -29,7 +33,17 @@ struct TSessionContext {
   common::IClock& clock;
 };
 
+// What a session shows of itself to other threads.
+struct TSessionInfo {
+  int32_t id = 0;
+  std::string processId;
+  std::string computer;
+  std::string application;
+};
+
 // One network client: its identity, its current port and the device that waits for printing.
+// The commands run on the connection's thread under the session lock (TSessions::CommandLock);
+// Info, PortNumber and IdleMilliseconds may be read from any thread.
 class TSession {
  public:
   TSession(int32_t id, TConnectionId connection, const TSessionContext& context);
@@ -45,35 +59,31 @@ class TSession {
                    const std::string& application);
   // Runs the forwarded commands (time-out and frame records); returns the last answer frame.
   std::string Execute(const std::string& commands);
-  int64_t IdleMilliseconds() const;
+  // Releases what the session holds on its current port: run when the connection ends.
+  void ReleaseCurrentPort();
 
   int32_t Id() const { return id_; }
   TConnectionId Connection() const { return connection_; }
-  int32_t PortNumber() const { return portNumber_; }
-  const std::string& ProcessId() const { return processId_; }
-  const std::string& Computer() const { return computer_; }
-  const std::string& Application() const { return application_; }
-
-  // Releases what the session holds on its current port: run when the connection ends.
-  void ReleaseCurrentPort();
+  int32_t PortNumber() const;
+  int64_t IdleMilliseconds() const;
+  TSessionInfo Info() const;
 
  private:
   void Touch();
   // Sends one record and returns the printer's error code (-1 when the answer has none).
-  int RunCommand(int32_t timeoutMs, const std::string& frame, int previousCode,
-                 std::string& answer);
+  int RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs, const std::string& frame,
+                 int previousCode, std::string& answer);
   // Polls the printer until it has printed, as the operator of the frame about to be sent.
-  void WaitForPrintEnd(const std::string& frame);
-  int SendFrame(int32_t timeoutMs, const std::string& frame, std::string& answer);
-  fiscal::device::TFiscalPrinterDevice& Device();
-  TPort& CurrentPort();
+  void WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame);
+  fiscal::device::TFiscalPrinterDevice& Device(fiscal::link::TSerialPort& port);
 
   const TSessionContext& context_;
   const int32_t id_;
-  int64_t lastActivityTick_ = 0;
-  std::string processId_;
-  int32_t portNumber_ = 1;
   const TConnectionId connection_;
+  mutable std::mutex mutex_;  // guards the fields up to the device
+  int64_t lastActivityMs_ = 0;
+  int32_t portNumber_ = 1;
+  std::string processId_;
   std::string computer_;
   std::string application_;
   std::unique_ptr<fiscal::device::TFiscalPrinterDevice> device_;

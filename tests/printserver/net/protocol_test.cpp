@@ -89,12 +89,11 @@ TEST(Protocol, OpenSessionStoresTheClientsIdentity) {
   auto client = fixture.Connect();
   // The application name travels as hexadecimal Windows-1251 text: "Касса 1".
   EXPECT_EQ(client->Request("OPENSESSION 1234 CASH1 CAE0F1F1E02031").code, 300);
-  auto& sessions = fixture.Server().Sessions();
-  auto lock = sessions.Lock();
-  ASSERT_EQ(sessions.Count(), 1u);
-  EXPECT_EQ(sessions.Item(0).ProcessId(), "1234");
-  EXPECT_EQ(sessions.Item(0).Computer(), "CASH1");
-  EXPECT_EQ(sessions.Item(0).Application(), "Касса 1");
+  const auto sessions = fixture.Server().Sessions().List();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].processId, "1234");
+  EXPECT_EQ(sessions[0].computer, "CASH1");
+  EXPECT_EQ(sessions[0].application, "Касса 1");
 }
 
 TEST(Protocol, FailuresAreLoggedInRussian) {

@@ -67,11 +67,7 @@ bool TServerFixture::PortOpen(int number) {
   return port && port->SerialPort().IsOpen();
 }
 
-size_t TServerFixture::SessionCount() {
-  auto& sessions = server_.Sessions();
-  auto lock = sessions.Lock();
-  return sessions.Count();
-}
+size_t TServerFixture::SessionCount() { return server_.Sessions().List().size(); }
 
 std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
     const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/driver_error.h"
 #include "emulator/frsim.h"
+#include "fiscal/protocol/printer_frame.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/sessions.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using fiscal::protocol::TPrinterFrame;
 using net_testing::Exchanges;
 using net_testing::Record;
 using net_testing::TServerFixture;
@@ -89,7 +91,6 @@ TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   // reuse its memory, which must not make it the holder of the old session's locks.
   printserver::net::TPorts ports;
   printserver::net::TSessions sessions({ports, common::SystemClock()});
-  auto lock = sessions.Lock();
   sessions.Create(1).LockPort(3);
   sessions.Destroy(1);
   auto& later = sessions.Create(2);
@@ -101,6 +102,33 @@ TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   }
   EXPECT_THROW(later.UnlockPort(3), common::EDriverError);
   sessions.Clear();
+}
+
+TEST(Sessions, OthersAreServedWhileACommandWaitsForThePrinter) {
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  auto leaving = open.fixture.Connect();
+  ASSERT_EQ(leaving->Request("GETVERSION").code, 300);  // its session exists
+  // The printer takes the frame and keeps its answer until the test lets it go.
+  open.printer.Run({{Bytes("05"), Bytes("15")},
+                    {TPrinterFrame::Encode(Bytes("11 1E 00 00 00")), Bytes("06")},
+                    {"", TPrinterFrame::Encode(Bytes("11 00 1E")), true},
+                    {Bytes("06"), ""}});
+  fiscal::remote::TReply reply;
+  std::jthread running(
+      [&] { reply = open.client->Request("COMMAND " + Record(Bytes("11 1E 00 00 00"), 30000)); });
+  ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
+
+  // A client that connects now is answered at once, and one that leaves is gone at once.
+  auto late = open.fixture.Connect();
+  EXPECT_EQ(late->Request("GETVERSION").code, 300);
+  EXPECT_EQ(late->Request("ADMINUNLOCKALL").code, 300);
+  leaving.reset();
+  EXPECT_TRUE(Eventually([&] { return open.fixture.SessionCount() == 2; }));
+
+  open.printer.Release();
+  running.join();
+  EXPECT_EQ(reply.Text(), "02 03 11 00 1E 0C");
 }
 
 TEST(Sessions, CommandRecordsRunUntilANonZeroCode) {
