@@ -68,7 +68,6 @@ int TServer::Port() const { return run_ ? run_->listener.Port() : 0; }
 
 void TServer::CheckSessionTimeouts() {
   if (!run_ || !params_.SessionTimeoutEnabled) return;
-  auto lock = run_->sessions.CommandLock();
   run_->sessions.CloseIdleSessions(int64_t{params_.SessionTimeout} * kMsPerSecond);
 }
 

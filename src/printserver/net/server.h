@@ -30,7 +30,8 @@ class TServer {
   bool IsActive() const;
   // The TCP port listened on (the one chosen when the settings ask for port 0).
   int Port() const;
-  // Closes the ports of idle sessions when the settings ask for it.
+  // Closes the ports of idle sessions when the settings ask for it; returns at once even while a
+  // session command runs.
   void CheckSessionTimeouts();
 
   TServerParams& Params() { return params_; }

@@ -118,6 +118,15 @@ void TSession::ReleaseCurrentPort() {
   if (port->Locker() == id_) port->SetLocker(kNoSession);
 }
 
+void TSession::CloseIdlePort() {
+  auto& ports = context_.ports;
+  auto lock = ports.Lock();
+  TPort* port = ports.Find(PortNumber());
+  if (!port || port->Opener() != id_ || port->InUse()) return;
+  port->SerialPort().Close();
+  Touch();  // closed again only after another idle period
+}
+
 fiscal::device::TFiscalPrinterDevice& TSession::Device(fiscal::link::TSerialPort& port) {
   // The device follows the session to the port it works with now: the wait for printing must
   // poll the printer the next command goes to.

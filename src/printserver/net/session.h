@@ -61,6 +61,9 @@ class TSession {
   std::string Execute(const std::string& commands);
   // Releases what the session holds on its current port: run when the connection ends.
   void ReleaseCurrentPort();
+  // The idle check's close: the current port only if this session opened it and no command is
+  // exchanging on it, so that an idle client never takes a port from under a working one.
+  void CloseIdlePort();
 
   int32_t Id() const { return id_; }
   TConnectionId Connection() const { return connection_; }

@@ -64,7 +64,7 @@ std::vector<TSessionInfo> TSessions::List() const {
 void TSessions::CloseIdleSessions(int64_t limitMs) {
   std::scoped_lock lock(listMutex_);
   for (auto& session : sessions_) {
-    if (session->IdleMilliseconds() > limitMs) session->ClosePort();
+    if (session->IdleMilliseconds() > limitMs) session->CloseIdlePort();
   }
 }
 

@@ -31,7 +31,8 @@ class TSessions {
   // Destroys every session.
   void Clear();
   std::vector<TSessionInfo> List() const;
-  // Closes the port of every session idle for longer than limitMs.
+  // Closes the port of every session idle for longer than limitMs (TSession::CloseIdlePort).
+  // Never waits for a running command.
   void CloseIdleSessions(int64_t limitMs);
 
  private:

@@ -267,6 +267,40 @@ TEST(Sessions, IdlePortIsClosedAndReopensAtTheNextCommand) {
   EXPECT_EQ(printer.Received(), printer.Expected());
 }
 
+TEST(Sessions, IdleCheckClosesOnlyThePortOfItsIdleOpenerAndNotWhileInUse) {
+  common::TManualClock clock;
+  TOpenPrinter open("SessionTimeoutEnabled=1\nSessionTimeout=10\n", clock);
+  ASSERT_TRUE(open.opened);
+  auto& server = open.fixture.Server();
+  // Another client on COM1 without having opened it: every session starts on port 1.
+  auto other = open.fixture.Connect();
+  ASSERT_EQ(other->Request("OPENSESSION 1 CASH2 41").code, 300);
+
+  clock.Advance(11000);
+  ASSERT_EQ(open.client->Request("LOCKPORT 5").code, 300);  // the opener is busy again
+  server.CheckSessionTimeouts();
+  EXPECT_TRUE(open.fixture.PortOpen(1)) << "an idle client closed a port it never opened";
+
+  // The opener falls idle while the other client's command is exchanging on COM1.
+  open.printer.Run({{Bytes("05"), Bytes("15")},
+                    {TPrinterFrame::Encode(Bytes("11 1E 00 00 00")), Bytes("06")},
+                    {"", TPrinterFrame::Encode(Bytes("11 00 1E")), true},
+                    {Bytes("06"), ""}});
+  fiscal::remote::TReply reply;
+  std::jthread running(
+      [&] { reply = other->Request("COMMAND " + Record(Bytes("11 1E 00 00 00"), 30000)); });
+  ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
+  clock.Advance(11000);
+  server.CheckSessionTimeouts();
+  EXPECT_TRUE(open.fixture.PortOpen(1)) << "closed under a running command";
+  open.printer.Release();
+  running.join();
+  EXPECT_EQ(reply.Text(), "02 03 11 00 1E 0C");
+
+  server.CheckSessionTimeouts();
+  EXPECT_FALSE(open.fixture.PortOpen(1));
+}
+
 TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
   TScriptedPrinter printer;
   platform::TPortMap::Instance().SetDevice(1, printer.Path());
