@@ -1,7 +1,10 @@
 #include "printserver/net/session.h"
 
+#include <algorithm>
+
 #include "common/clock.h"
 #include "common/driver_error.h"
+#include "common/log_file.h"
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/protocol/byte_utils.h"
@@ -16,6 +19,16 @@ namespace {
 constexpr int32_t kPortLockedCode = -18;
 constexpr const char* kPortLockedText = "Порт заблокирован";
 constexpr int kPrinterBusy = 0x50;
+
+// The time-out a client asked for, within 0..limit; a cut is logged.
+int32_t Capped(const char* what, int64_t timeoutMs, int32_t limitMs) {
+  const auto capped = static_cast<int32_t>(std::clamp<int64_t>(timeoutMs, 0, limitMs));
+  if (capped != timeoutMs) {
+    common::Log().Info(std::string(what) + " " + std::to_string(timeoutMs) + " ms cut to " +
+                       std::to_string(capped) + " ms");
+  }
+  return capped;
+}
 
 int SendFrame(fiscal::link::TSerialPort& port, int32_t timeoutMs, const std::string& frame,
               std::string& answer) {
@@ -62,7 +75,7 @@ void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs)
   TPort& port = ports.FindOrCreate(portNumber);
   port.SetOpener(id_);
   port.SerialPort().SetBaudRate(baudRate);
-  port.SerialPort().SetTimeout(timeoutMs);
+  port.SerialPort().SetTimeout(Capped("OPENPORT: time-out", timeoutMs, kMaxPortTimeoutMs));
   port.SerialPort().Open();
   std::scoped_lock sessionLock(mutex_);
   portNumber_ = portNumber;
@@ -146,7 +159,8 @@ std::string TSession::Execute(const std::string& commands) {
   std::string_view rest = commands;
   while (const auto record = fiscal::protocol::TakeCommandRecord(rest)) {
     const std::string& frame = record->frame;
-    const auto timeoutMs = static_cast<int32_t>(record->answerTimeoutMs);
+    const int32_t timeoutMs =
+        Capped("COMMAND: answer time-out", record->answerTimeoutMs, kMaxAnswerTimeoutMs);
     if (RunCommand(use.SerialPort(), timeoutMs, frame, previousCode, answer) != 0) break;
     previousCode = frame.size() >= 3 ? static_cast<unsigned char>(frame[2]) : -1;
   }

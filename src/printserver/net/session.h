@@ -26,6 +26,10 @@ using TConnectionId = uint64_t;
 
 // The print server's default operator password, used when a frame is too short to carry one.
 inline constexpr int32_t kDefaultPassword = 79;
+// Ceilings of the time-outs clients give: the answer time-out of a COMMAND record and the port
+// time-out of OPENPORT. A client cannot make the server wait for a silent printer any longer.
+inline constexpr int32_t kMaxAnswerTimeoutMs = 60000;
+inline constexpr int32_t kMaxPortTimeoutMs = 10000;
 
 // What the sessions of one server share; the server owns all of it.
 struct TSessionContext {

@@ -6,11 +6,13 @@
 #include "common/clock.h"
 #include "common/driver_error.h"
 #include "emulator/frsim.h"
+#include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/sessions.h"
 #include "server_fixture.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -170,6 +172,34 @@ TEST(Sessions, PayloadsThatRunNothing) {
     EXPECT_EQ(reply.Text(), c.text) << c.payload;
   }
   EXPECT_EQ(open.printer.Received(), "");
+}
+
+TEST(Sessions, TimeoutsGivenByClientsAreCapped) {
+  testing_support::TLogCapture capture;
+  TOpenPrinter open("LogEnabled=1\n");
+  ASSERT_TRUE(open.opened);
+  const auto portTimeout = [&] {
+    auto& ports = open.fixture.Server().Ports();
+    auto lock = ports.Lock();
+    return ports.Find(1)->SerialPort().Timeout();
+  };
+  EXPECT_EQ(portTimeout(), 500);
+  ASSERT_EQ(open.client->Request("OPENPORT 1 115200 -5").code, 300);
+  EXPECT_EQ(portTimeout(), 0);
+  ASSERT_EQ(open.client->Request("OPENPORT 1 115200 2000000000").code, 300);
+  EXPECT_EQ(portTimeout(), printserver::net::kMaxPortTimeoutMs);
+
+  open.printer.Run(Exchanges({{Bytes("11 1E 00 00 00"), Bytes("11 00 1E")}}));
+  const auto reply = open.client->Request(
+      "COMMAND FFFFFFFF" +
+      fiscal::protocol::StrToHexText(TPrinterFrame::Encode(Bytes("11 1E 00 00 00"))));
+  EXPECT_EQ(reply.Text(), "02 03 11 00 1E 0C");
+  const auto lines = capture.Lines();
+  for (const char* line : {"[ INFO] OPENPORT: time-out 2000000000 ms cut to 10000 ms",
+                           "[ INFO] OPENPORT: time-out -5 ms cut to 0 ms",
+                           "[ INFO] COMMAND: answer time-out 4294967295 ms cut to 60000 ms"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
 }
 
 TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
