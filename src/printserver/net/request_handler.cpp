@@ -97,8 +97,8 @@ std::string Failure(const std::exception& error, int& code) {
 
 }  // namespace
 
-TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports)
-    : sessions_(sessions), ports_(ports) {}
+TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports, std::stop_token stop)
+    : sessions_(sessions), ports_(ports), stop_(std::move(stop)) {}
 
 const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
   static const std::vector<TCommand> commands = {
@@ -149,6 +149,7 @@ TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string&
     std::string text;
     if (command->sessionLock) {
       auto lock = sessions_.CommandLock();
+      if (stop_.stop_requested()) throw std::runtime_error(kStoppingText);
       text = (this->*command->action)(connection, params);
     } else {
       text = (this->*command->action)(connection, params);

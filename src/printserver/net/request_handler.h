@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ class TPorts;
 // and port table.
 class TRequestHandler {
  public:
-  TRequestHandler(TSessions& sessions, TPorts& ports);
+  // Session commands still waiting for the session lock when stop is requested do not run.
+  TRequestHandler(TSessions& sessions, TPorts& ports, std::stop_token stop);
 
   // One request line (Windows-1251 bytes) of a connection: its reply, or the end of the
   // connection when the line names no command.
@@ -49,6 +51,7 @@ class TRequestHandler {
 
   TSessions& sessions_;
   TPorts& ports_;
+  std::stop_token stop_;
 };
 
 }  // namespace printserver::net

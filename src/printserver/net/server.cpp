@@ -1,6 +1,7 @@
 #include "printserver/net/server.h"
 
 #include <stdexcept>
+#include <stop_token>
 
 #include "common/log_file.h"
 #include "common/version.h"
@@ -19,15 +20,17 @@ constexpr int64_t kMsPerSecond = 1000;
 // Everything that lives from a start to the next stop. The listener is declared last, so that
 // it ends the connections before the sessions and ports they use go away.
 struct TServer::TRun {
-  explicit TRun(common::IClock& clock)
-      : sessions(TSessionContext{ports, clock}),
-        handler(sessions, ports),
+  TRun(const TServerParams& params, common::IClock& clock)
+      : sessions(TSessionContext{ports, clock, stop.get_token(),
+                                 int64_t{params.PrintWaitTimeout} * kMsPerSecond}),
+        handler(sessions, ports, stop.get_token()),
         listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {
                     return handler.Handle(connection, line);
                   },
                   [this](TConnectionId connection) { sessions.Destroy(connection); }}) {}
 
+  std::stop_source stop;  // requested first when the server stops
   TPorts ports;
   TSessions sessions;
   TRequestHandler handler;
@@ -47,7 +50,7 @@ void TServer::Start() {
   }
   common::Log().SetEnabled(params_.LogEnabled);
   common::Log().Debug("TServer.StartServer");
-  auto run = std::make_unique<TRun>(clock_);
+  auto run = std::make_unique<TRun>(params_, clock_);
   run->listener.Start(params_.TCPPort);
   run_ = std::move(run);
   common::Log().Debug("TServer.Create");
@@ -56,6 +59,7 @@ void TServer::Start() {
 
 void TServer::Stop() {
   if (!run_) return;
+  run_->stop.request_stop();
   run_->listener.Stop();
   run_->sessions.Clear();
   run_->ports.Clear();

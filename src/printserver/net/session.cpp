@@ -1,6 +1,8 @@
 #include "printserver/net/session.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdexcept>
 
 #include "common/clock.h"
 #include "common/driver_error.h"
@@ -169,13 +171,28 @@ std::string TSession::Execute(const std::string& commands) {
 
 int TSession::RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs,
                          const std::string& frame, int previousCode, std::string& answer) {
+  // The wait before this command, its repeats after 50h included, has one limit.
+  const int64_t deadlineMs = context_.printWaitTimeoutMs > 0
+                                 ? context_.clock.NowMs() + context_.printWaitTimeoutMs
+                                 : INT64_MAX;
   if (IsPrintingCommand(previousCode)) WaitForPrintEnd(port, frame);
   int result = SendFrame(port, timeoutMs, frame, answer);
   while (result == kPrinterBusy) {
+    context_.clock.SleepMs(kBusyRetryMs);
+    CheckPrintWait(deadlineMs);
     WaitForPrintEnd(port, frame);
     result = SendFrame(port, timeoutMs, frame, answer);
   }
   return result;
+}
+
+void TSession::CheckPrintWait(int64_t deadlineMs) const {
+  if (context_.stop.stop_requested()) throw std::runtime_error(kStoppingText);
+  if (context_.clock.NowMs() >= deadlineMs) {
+    throw std::runtime_error("Печать не закончилась за " +
+                             std::to_string(context_.printWaitTimeoutMs / 1000) +
+                             " с (PrintWaitTimeout)");
+  }
 }
 
 void TSession::WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame) {

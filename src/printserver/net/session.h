@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 namespace common {
@@ -30,11 +31,17 @@ inline constexpr int32_t kDefaultPassword = 79;
 // time-out of OPENPORT. A client cannot make the server wait for a silent printer any longer.
 inline constexpr int32_t kMaxAnswerTimeoutMs = 60000;
 inline constexpr int32_t kMaxPortTimeoutMs = 10000;
+// What a request gets that the server's stop has cut short.
+inline constexpr const char* kStoppingText = "Сервер останавливается";
+// Pause before a command refused with 50h (still printing) goes out again.
+inline constexpr int64_t kBusyRetryMs = 100;
 
 // What the sessions of one server share; the server owns all of it.
 struct TSessionContext {
   TPorts& ports;
   common::IClock& clock;
+  std::stop_token stop;            // the server is stopping: no wait goes on
+  int64_t printWaitTimeoutMs = 0;  // the longest wait for printing before a command; 0: none
 };
 
 // What a session shows of itself to other threads.
@@ -80,6 +87,8 @@ class TSession {
   // Sends one record and returns the printer's error code (-1 when the answer has none).
   int RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs, const std::string& frame,
                  int previousCode, std::string& answer);
+  // Raises when the server stops or the wait for printing has reached its limit.
+  void CheckPrintWait(int64_t deadlineMs) const;
   // Polls the printer until it has printed, as the operator of the frame about to be sent.
   void WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame);
   fiscal::device::TFiscalPrinterDevice& Device(fiscal::link::TSerialPort& port);

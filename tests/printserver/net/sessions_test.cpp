@@ -92,7 +92,7 @@ TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   // The list used directly: a session created right after another one has gone is likely to
   // reuse its memory, which must not make it the holder of the old session's locks.
   printserver::net::TPorts ports;
-  printserver::net::TSessions sessions({ports, common::SystemClock()});
+  printserver::net::TSessions sessions({ports, common::SystemClock(), {}, 0});
   sessions.Create(1).LockPort(3);
   sessions.Destroy(1);
   auto& later = sessions.Create(2);
@@ -172,6 +172,26 @@ TEST(Sessions, PayloadsThatRunNothing) {
     EXPECT_EQ(reply.Text(), c.text) << c.payload;
   }
   EXPECT_EQ(open.printer.Received(), "");
+}
+
+TEST(Sessions, RequestsQueuedWhenTheServerStopsAreNotStarted) {
+  TOpenPrinter open;
+  ASSERT_TRUE(open.opened);
+  auto queued = open.fixture.Connect();
+  open.printer.Run({{Bytes("05"), Bytes("15")},
+                    {TPrinterFrame::Encode(Bytes("11 1E 00 00 00")), Bytes("06")},
+                    {"", TPrinterFrame::Encode(Bytes("11 00 1E")), true},
+                    {Bytes("06"), ""}});
+  open.client->SendLine("COMMAND " + Record(Bytes("11 1E 00 00 00"), 30000));
+  ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
+  queued->SendLine("COMMAND " + Record(Bytes("13 1E 00 00 00"), 30000));
+
+  std::jthread stopping([&] { open.fixture.Server().Stop(); });
+  // The stop has begun once the server ends the connections; the running exchange then ends.
+  EXPECT_TRUE(queued->ClosedByServer(5000));
+  open.printer.Release();
+  stopping.join();
+  EXPECT_EQ(open.printer.Received(), open.printer.Expected());  // the beep never went out
 }
 
 TEST(Sessions, TimeoutsGivenByClientsAreCapped) {
@@ -263,6 +283,28 @@ TEST(Sessions, BusyPrinterGetsTheCommandAgainAfterTheWait) {
   const auto reply = client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
   EXPECT_EQ(reply.Text(), "02 03 17 00 1E 0A");
   EXPECT_EQ(printer.Received(), printer.Expected());
+}
+
+TEST(Sessions, APrinterThatStaysBusyEndsTheRequestAtThePrintWaitLimit) {
+  common::TManualClock clock;
+  TOpenPrinter open("StatusCommand=1\nPrintWaitTimeout=1\n", clock);
+  ASSERT_TRUE(open.opened);
+  // The status says the printer is ready, yet the command keeps getting 50h: it is sent again
+  // every 100 ms until the second of PrintWaitTimeout has passed.
+  const std::pair<std::string, std::string> busy = {Bytes("17 1E 00 00 00 02 41"), Bytes("17 50")};
+  const std::pair<std::string, std::string> ready = {Bytes("10 1E 00 00 00"),
+                                                     Bytes("10 00 1E 00 00 02 00")};
+  std::vector<std::pair<std::string, std::string>> exchanges = {busy};
+  for (int i = 0; i < 9; ++i) {
+    exchanges.push_back(ready);
+    exchanges.push_back(busy);
+  }
+  open.printer.Run(Exchanges(exchanges));
+  const auto reply = open.client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
+  EXPECT_EQ(reply.code, 292);
+  EXPECT_EQ(reply.Text(), "Печать не закончилась за 1 с (PrintWaitTimeout)");
+  EXPECT_EQ(open.printer.Received(), open.printer.Expected());
+  EXPECT_EQ(clock.SleptMs(), 1000);
 }
 
 TEST(Sessions, PaperOutDuringTheWaitFailsTheRequest) {
