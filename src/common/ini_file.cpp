@@ -104,7 +104,17 @@ class TTemporaryFile {
   bool renamed_ = false;
 };
 
-void ReplaceFile(const std::filesystem::path& path, std::string_view content) {
+// A settings file that is a symbolic link (say /etc/orvek/lumora.ini pointing into a managed
+// tree) stays a link: the file it points to is the one replaced.
+std::filesystem::path ResolvedTarget(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path : resolved;
+}
+
+void ReplaceFile(const std::filesystem::path& linkOrFile, std::string_view content) {
+  const std::filesystem::path path = ResolvedTarget(linkOrFile);
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
   if (error) CannotWrite(path, error);

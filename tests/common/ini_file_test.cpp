@@ -187,6 +187,20 @@ TEST(IniFile, SaveReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(TIniFile::Load(path).Get("Params", "TCPPort"), "2110");
 }
 
+TEST(IniFile, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  testing_support::TTempDir dir;
+  std::filesystem::create_directory(dir.Path() / "managed");
+  const auto target = dir.Path() / "managed" / "lumora.ini";
+  const auto link = dir.Path() / "lumora.ini";
+  WriteFile(target, "[Params]\nTCPPort=211\n");
+  std::filesystem::create_symlink(target, link);
+  auto ini = TIniFile::Load(link);
+  ini.Set("Params", "TCPPort", "2110");
+  ini.Save(link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFile(target), "[Params]\nTCPPort=2110\n");
+}
+
 TEST(IniFile, SaveThatFailsNamesThePathAndTheReasonAndLeavesNothing) {
   testing_support::TTempDir dir;
   WriteFile(dir.Path() / "file", "x");
