@@ -48,13 +48,6 @@ void TPortMap::Load(const common::TIniFile& config) {
   }
 }
 
-void TPortMap::Store(common::TIniFile& config) const {
-  std::scoped_lock lock(mutex_);
-  for (const auto& [number, path] : devices_) {
-    config.Set(kSection, "COM" + std::to_string(number), path);
-  }
-}
-
 void TPortMap::SetDevice(int portNumber, const std::string& devicePath) {
   std::scoped_lock lock(mutex_);
   devices_[portNumber] = devicePath;

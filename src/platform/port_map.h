@@ -19,7 +19,6 @@ class TPortMap {
 
   // Takes the COMn=/dev/... entries of the [Ports] section; other names are ignored.
   void Load(const common::TIniFile& config);
-  void Store(common::TIniFile& config) const;
   void SetDevice(int portNumber, const std::string& devicePath);
   void Clear();
 

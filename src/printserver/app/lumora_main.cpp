@@ -10,9 +10,7 @@
 #include "common/ini_file.h"
 #include "common/log_file.h"
 #include "common/version.h"
-#include "platform/port_map.h"
 #include "printserver/net/server.h"
-#include "printserver/net/server_params.h"
 
 namespace {
 
@@ -82,7 +80,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
     server.Stop();
-    params.Save(platform::TPortMap::Instance());
   }
   log.Close();
   return status;

@@ -102,7 +102,7 @@ void TServerParams::Load(platform::TPortMap& portMap) {
   common::Log().Info("PrintWaitTimeout, sec.: " + std::to_string(PrintWaitTimeout));
 }
 
-void TServerParams::Save(const platform::TPortMap& portMap) const {
+void TServerParams::Save() const {
   try {
     common::TIniFile ini = common::TIniFile::Load(configPath_);
     ini.Set(kSection, "TCPPort", std::to_string(TCPPort));
@@ -111,7 +111,6 @@ void TServerParams::Save(const platform::TPortMap& portMap) const {
     ini.Set(kSection, "SessionTimeoutEnabled", SessionTimeoutEnabled ? "1" : "0");
     ini.Set(kSection, "StatusCommand", std::to_string(statusCommand_));
     ini.Set(kSection, "PrintWaitTimeout", std::to_string(PrintWaitTimeout));
-    portMap.Store(ini);
     ini.Save(configPath_);
   } catch (const std::exception& error) {
     common::Log().Error(std::string("TServerParams.Save: ") + error.what());

@@ -26,8 +26,10 @@ class TServerParams {
   void Load(platform::TPortMap& portMap);
   // What the last Load could not read, one message a problem.
   const std::vector<std::string>& LoadErrors() const { return loadErrors_; }
-  // Writes the settings in force and the port mapping; an error is logged and otherwise ignored.
-  void Save(const platform::TPortMap& portMap) const;
+  // Writes the [Params] values in force into the file, which keeps everything else as it was
+  // (comments, other sections, unknown names, the order) and is replaced atomically. Only for
+  // settings changed through the program; an error is logged and otherwise ignored.
+  void Save() const;
 
   static constexpr int32_t kMaxTCPPort = 65535;  // 0 listens on any free port
   static constexpr int32_t kMaxSessionTimeout = 32767;

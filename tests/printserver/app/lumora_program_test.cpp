@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/ini_file.h"
 #include "common/version.h"
 #include "emulator/frsim.h"
 #include "support/child_process.h"
@@ -34,14 +33,15 @@ std::string ListeningPort(TChildProcess& lumora) {
   return at == std::string::npos ? "" : std::to_string(std::stoi(banner.substr(at + 9)));
 }
 
-TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettings) {
+TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalLeavingItsSettingsAlone) {
   testing_support::TTempDir dir;
   emulator::TFrsimOptions options;
   options.lineTimeMs = 0;
   emulator::TFrsim printer(options);
   const auto config = dir.Path() / "lumora.ini";
-  std::ofstream(config) << "[Params]\nTCPPort=0\nLogEnabled=1\nSessionTimeout=30\n"
-                        << "StatusCommand=5\n[Ports]\nCOM1=" << printer.Path() << "\n";
+  std::ofstream(config) << "; the test's print server\n[Params]\nTCPPort=0   ; any free port\n"
+                        << "LogEnabled=1\nSessionTimeout=30\nStatusCommand=5\nShop=12\n"
+                        << "[Ports]\nCOM1=" << printer.Path() << "\n";
   TChildProcess lumora({LUMORA_PROGRAM, "--headless", "--config", config.string(), "--log-dir",
                         (dir.Path() / "Logs").string()});
   const std::string port = ListeningPort(lumora);
@@ -67,14 +67,12 @@ TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettin
   const auto tape = printer.Tape();
   EXPECT_NE(std::find(tape.begin(), tape.end(), "Молоко"), tape.end());
 
+  // The file is the user's: an edit made while lumora runs stays, and the exit writes nothing.
+  std::ofstream(config, std::ios::app) << "COM2=/dev/ttyUSB1\n";
+  const std::string edited = ReadFile(config);
   lumora.Signal(SIGTERM);
   EXPECT_EQ(lumora.Wait(), 0);
-  const auto saved = common::TIniFile::Load(config);
-  EXPECT_EQ(saved.Get("Params", "SessionTimeout"), "30");
-  EXPECT_EQ(saved.Get("Params", "SessionTimeoutEnabled"), "0");
-  EXPECT_EQ(saved.Get("Params", "StatusCommand"), "0");  // 5 is no status request
-  EXPECT_EQ(saved.Get("Params", "LogEnabled"), "1");
-  EXPECT_EQ(saved.Get("Ports", "COM1"), printer.Path());
+  EXPECT_EQ(ReadFile(config), edited);
   std::string log;
   for (const auto& file : std::filesystem::directory_iterator(dir.Path() / "Logs")) {
     log += ReadFile(file.path());

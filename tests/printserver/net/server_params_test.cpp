@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/port_map.h"
 #include "support/temp_dir.h"
@@ -82,6 +83,65 @@ TEST(ServerParams, ValuesOutOfRangeAreRefusedByName) {
       EXPECT_EQ(params.LoadErrors(), std::vector<std::string>{c.error}) << c.line;
     }
   }
+}
+
+TEST(ServerParams, SaveChangesOnlyTheValuesAndKeepsTheRestOfTheFile) {
+  testing_support::TTempDir dir;
+  const auto path = dir.Path() / "lumora.ini";
+  const std::string before =
+      "; Lumora on the shop's back-office PC\n"
+      "[Params]\n"
+      "TCPPort=211        ; the tills expect this\n"
+      "LogEnabled=1\n"
+      "# idle ports\n"
+      "SessionTimeout=10\n"
+      "SessionTimeoutEnabled=0\n"
+      "StatusCommand=0\n"
+      "Operator=Ivanova\n"
+      "\n"
+      "[Ports]\n"
+      "COM1=/dev/ttyUSB0  ; the receipt printer\n";
+  std::ofstream(path) << before;
+  TServerParams params(path);
+  platform::TPortMap portMap;
+  params.Load(portMap);
+  params.TCPPort = 2111;
+  params.Save();
+
+  std::ifstream in(path);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string expected = before;
+  expected.replace(expected.find("TCPPort=211"), 11, "TCPPort=2111");
+  expected.insert(expected.find("\n\n[Ports]") + 1, "PrintWaitTimeout=300\n");
+  EXPECT_EQ(after, expected);
+}
+
+TEST(ServerParams, TheSampleInTheManualLoadsAsShown) {
+  std::ifstream manual(std::filesystem::path(ORVEK_SOURCE_DIR) / "docs" / "lumora.md");
+  ASSERT_TRUE(manual) << "docs/lumora.md";
+  std::string sample;
+  bool inside = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (inside && line == "```") break;
+    if (inside) sample += line + "\n";
+    if (line == "```ini") inside = true;
+  }
+  ASSERT_FALSE(sample.empty()) << "no ```ini block in docs/lumora.md";
+
+  testing_support::TTempDir dir;
+  std::ofstream(dir.Path() / "lumora.ini") << sample;
+  TServerParams params(dir.Path() / "lumora.ini");
+  platform::TPortMap portMap;
+  params.Load(portMap);
+  EXPECT_TRUE(params.LoadErrors().empty()) << params.LoadErrors().front();
+  EXPECT_EQ(params.TCPPort, 211);
+  EXPECT_FALSE(params.LogEnabled);
+  EXPECT_EQ(params.SessionTimeout, 10);
+  EXPECT_FALSE(params.SessionTimeoutEnabled);
+  EXPECT_EQ(params.StatusCommand(), 0);
+  EXPECT_EQ(params.PrintWaitTimeout, 300);
+  EXPECT_EQ(portMap.DevicePath(1), "/dev/ttyUSB0");
+  EXPECT_EQ(portMap.DevicePath(2), "/dev/ttyS1");
 }
 
 }  // namespace
