@@ -49,8 +49,9 @@ void TLocalConnection::Exchange(int32_t answerTimeoutMs, const std::string& fram
   bool checksumFailed = false;
   if (!ReadAnswer(checksumFailed)) {
     if (!checksumFailed) throw ECommunicationError("Not connected");
-    // The printer repeats its answer after ENQ; what it sends then is not looked at.
-    Synchronise(false);
+    // The printer repeats its answer after ENQ. A NAK means it has none left to give, and a
+    // frame whose checksum failed is never passed on as an answer.
+    if (!Synchronise(false)) throw ECommunicationError("Not connected");
   }
 }
 

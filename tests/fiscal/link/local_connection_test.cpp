@@ -54,6 +54,11 @@ std::vector<TExchangeCase> Cases() {
        {{kENQ, kNAK}, {kFrame, kACK + badAnswer}, {kNAK, ""}, {kENQ, kACK + kAnswer}, {kACK, ""}},
        kAnswer,
        {}},
+      // The printer has nothing to repeat: the corrupt answer must not pass for a good one.
+      {"WrongChecksumThenNakToEnq",
+       {{kENQ, kNAK}, {kFrame, kACK + badAnswer}, {kNAK, ""}, {kENQ, kNAK}},
+       "",
+       "Not connected"},
       {"SilentPrinterGetsThreeEnq",
        {{kENQ, ""}, {kENQ, ""}, {kENQ, ""}},
        "",
