@@ -100,6 +100,16 @@ TEST_P(CleanExchangeTest, StatusMetricsAndAReceipt) {
 
 INSTANTIATE_TEST_SUITE_P(Baud, CleanExchangeTest, ::testing::Values(0, 9600, 115200));
 
+TEST(SlowLineTest, LongAnswerTakesLongerThanThePortTimeOut) {
+  // The long status body is 49 bytes: about 410 ms at 1200 baud, twice the port time-out, while
+  // no two bytes are further apart than a few milliseconds.
+  TFrsimOptions options = Fast();
+  options.baudRate = 1200;
+  TFrsim sim(options);
+  Host host(sim, 1200, 200);
+  EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftClosed);
+}
+
 struct TFaultCase {
   const char* name;
   void (*fault)(TFrsim&);

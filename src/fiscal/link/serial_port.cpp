@@ -1,5 +1,7 @@
 #include "fiscal/link/serial_port.h"
 
+#include <algorithm>
+
 #include "common/log_file.h"
 #include "platform/port_map.h"
 #include "platform/serial_device.h"
@@ -98,6 +100,14 @@ void TSerialPort::SetTimeout(int32_t timeoutMs) { timeout_ = timeoutMs; }
 void TSerialPort::SetTimeouts(int32_t totalMs) {
   Handle();
   readDeadline_ = totalMs;
+}
+
+int32_t TSerialPort::LineTimeMs(size_t count) const {
+  if (baudRate_ <= 0) return 0;
+  constexpr int64_t kBitsPerByte = 10;
+  const int64_t bitsTimesMs = static_cast<int64_t>(count) * kBitsPerByte * 1000;
+  return static_cast<int32_t>(
+      std::min<int64_t>((bitsTimesMs + baudRate_ - 1) / baudRate_, INT32_MAX));
 }
 
 void TSerialPort::Purge() { Handle().Purge(); }

@@ -45,6 +45,9 @@ class TSerialPort {
   int32_t Timeout() const { return timeout_; }
   // Applies the stored time-out, with totalMs as the deadline of the next reads.
   void SetTimeouts(int32_t totalMs);
+  // How long count bytes take on the line at the stored rate (10 bits a byte), rounded up;
+  // 0 while no rate is set.
+  int32_t LineTimeMs(size_t count) const;
 
   void Purge();
   void Flush();

@@ -50,6 +50,16 @@ TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
   EXPECT_EQ(LineSpeed(), B115200);
 }
 
+TEST_F(SerialPortTest, LineTimeFollowsTheRateRoundedUp) {
+  TSerialPort port(kPort);
+  EXPECT_EQ(port.LineTimeMs(49), 0);  // no rate yet
+  port.SetBaudRate(1200);
+  EXPECT_EQ(port.LineTimeMs(49), 409);  // 408.3 ms
+  port.SetBaudRate(9600);
+  EXPECT_EQ(port.LineTimeMs(1), 2);  // 1.04 ms
+  EXPECT_EQ(port.LineTimeMs(256), 267);
+}
+
 TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
   testing_support::TLogCapture capture;
   TSerialPort port(kPort);
