@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 
 #include "platform/system_error.h"
 
@@ -26,6 +27,7 @@ int RemainingMs(TSteady::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// B0 for a rate the line cannot run.
 speed_t SpeedCode(int baudRate) {
   switch (baudRate) {
     case 1200:
@@ -47,7 +49,7 @@ speed_t SpeedCode(int baudRate) {
     case 230400:
       return B230400;
     default:
-      throw ESystemError(EINVAL, "Unsupported baud rate " + std::to_string(baudRate));
+      return B0;
   }
 }
 
@@ -89,7 +91,12 @@ TSerialDevice::~TSerialDevice() {
   close(fd_);
 }
 
+bool TSerialDevice::SupportsBaudRate(int baudRate) { return SpeedCode(baudRate) != B0; }
+
 void TSerialDevice::Configure(int baudRate) {
+  if (baudRate != 0 && !SupportsBaudRate(baudRate)) {
+    throw std::invalid_argument("Unsupported baud rate " + std::to_string(baudRate));
+  }
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) ThrowLastError();
   cfmakeraw(&tio);

@@ -19,8 +19,10 @@ class TSerialDevice {
   // False for something that is not a terminal (a file or a socket named as a port).
   bool IsTerminal() const { return terminal_; }
 
+  // Whether the line can run at this rate.
+  static bool SupportsBaudRate(int baudRate);
   // Raw mode, 8 data bits, no parity, one stop bit, no flow control, at the given rate
-  // (0 keeps the present rate).
+  // (0 keeps the present rate); std::invalid_argument for a rate the line cannot run.
   void Configure(int baudRate);
   // Sets or clears DTR and RTS; false when the device has no modem lines (a pseudo-terminal).
   bool SetModemLines(bool dtr, bool rts);

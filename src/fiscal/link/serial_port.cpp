@@ -91,6 +91,13 @@ void TSerialPort::Close() { device_.reset(); }
 
 void TSerialPort::SetBaudRate(int32_t baudRate) {
   if (baudRate == baudRate_) return;
+  // Refused before anything changes: the port keeps its rate and stays open. 0 leaves the line
+  // at its own rate.
+  if (baudRate != 0 && !platform::TSerialDevice::SupportsBaudRate(baudRate)) {
+    const std::string text = "Unsupported baud rate " + std::to_string(baudRate);
+    common::Log().Error(PortName() + ": " + text);
+    throw ESerialPortError(text);
+  }
   baudRate_ = baudRate;
   if (device_) ApplySettings();
 }

@@ -38,7 +38,8 @@ class TSerialPort {
   void Close();
   bool IsOpen() const;
 
-  // Stored; applied at once when the port is open and the rate differs.
+  // Stored; applied at once when the port is open and the rate differs. A rate the line cannot
+  // run raises ESerialPortError naming it and changes nothing.
   void SetBaudRate(int32_t baudRate);
   // The inter-byte interval and per-byte write allowance; takes effect at SetTimeouts.
   void SetTimeout(int32_t timeoutMs);

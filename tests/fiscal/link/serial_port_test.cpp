@@ -50,6 +50,26 @@ TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
   EXPECT_EQ(LineSpeed(), B115200);
 }
 
+TEST_F(SerialPortTest, RateTheLineCannotRunIsOneErrorAndChangesNothing) {
+  testing_support::TLogCapture capture;
+  TSerialPort port(kPort);
+  port.SetBaudRate(9600);
+  port.Open();
+  try {
+    port.SetBaudRate(14400);
+    FAIL() << "14400 baud is no termios rate";
+  } catch (const ESerialPortError& e) {
+    EXPECT_NE(std::string(e.what()).find("14400"), std::string::npos) << e.what();
+  }
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("[ERROR]", 0) == 0; }),
+            1);
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(LineSpeed(), B9600);
+  EXPECT_EQ(port.LineTimeMs(1), 2);  // still 9600
+}
+
 TEST_F(SerialPortTest, LineTimeFollowsTheRateRoundedUp) {
   TSerialPort port(kPort);
   EXPECT_EQ(port.LineTimeMs(49), 0);  // no rate yet
