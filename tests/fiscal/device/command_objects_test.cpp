@@ -45,6 +45,19 @@ TEST_F(CommandObjectsTest, LongSerialIsCheckedBeforeAnythingIsSent) {
   EXPECT_EQ(link_->Requests().at(0), Bytes("0E 00 00 00 00 00 00 00 00 00 00 00"));
 }
 
+TEST_F(CommandObjectsTest, PortRateOutsideThePrintersTableIsRefusedNothingSent) {
+  // Sent anyway, the printer would switch its line to a speed the host does not use.
+  for (const int32_t rate : {1200, 14400, 0}) {
+    try {
+      device_.SetPortParams(0, rate, 100);
+      ADD_FAILURE() << rate;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(std::to_string(rate)), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(link_->frames.empty());
+}
+
 TEST_F(CommandObjectsTest, AnswerIsDecodedOnlyOnSuccess) {
   TCashOutCommand command;
   command.Password = 1;
@@ -104,7 +117,7 @@ TEST(PortCodes, TimeoutCodes) {
 TEST(PortCodes, BaudCodes) {
   EXPECT_EQ(BaudRateToCode(2400), 0);
   EXPECT_EQ(BaudRateToCode(115200), 6);
-  EXPECT_EQ(BaudRateToCode(1200), 1);
+  EXPECT_THROW(BaudRateToCode(1200), std::invalid_argument);
   for (const uint8_t code : {1, 7, 200}) EXPECT_EQ(CodeToBaudRate(code), 4800);
   EXPECT_EQ(CodeToBaudRate(0), 2400);
   EXPECT_EQ(CodeToBaudRate(6), 115200);
