@@ -56,6 +56,12 @@ TEST_F(DeviceFrsimTest, RussianLinesComeBackFromTheTapeCutToTheModelWidth) {
   EXPECT_EQ(sim_.Tape(), expected);
 }
 
+TEST_F(DeviceFrsimTest, BoldLineReturnsTheOperatorTheVirtualPrinterAnswers) {
+  device_.UpdateModel();
+  EXPECT_EQ(device_.PrintBoldString(kReceipt, "Итого"), 30);
+  EXPECT_EQ(sim_.Tape(), std::vector<std::string>{"Итого"});
+}
+
 TEST_F(DeviceFrsimTest, TablesAreDescribedOnceAndConverted) {
   EXPECT_EQ(device_.ReadTableStr(2, 1, 1), "Оператор 1");
   device_.WriteTableStr(2, 1, 1, "Кассир Иванов");
