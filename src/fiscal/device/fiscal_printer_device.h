@@ -242,6 +242,8 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   void Simple(uint8_t code, const char* name);
   void WithByte(uint8_t code, const std::string& logText, int value);
   int64_t SumRegisters(int first, int step, int count);
+  // R(plus1) + R(plus2) - R(minus1) - R(minus2), read in that order.
+  int64_t SumTwoLessTwo(int plus1, int plus2, int minus1, int minus2);
 
   std::shared_ptr<link::IPrinterConnection> link_;
   int32_t password_ = 0;

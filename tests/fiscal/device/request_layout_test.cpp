@@ -366,6 +366,29 @@ TEST_F(RequestLayoutTest, ShortAnswersAreRefusedBeforeDecoding) {
   }
 }
 
+TEST_F(RequestLayoutTest, RegisterSumsReadTheirRegistersInTheFormulasOrder) {
+  const struct {
+    const char* name;
+    std::function<int64_t(TFiscalPrinterDevice&)> sum;
+    std::vector<uint8_t> registers;  // in the order of the formula: r0 + r1 - r2 - r3
+  } cases[] = {
+      {"A", [](auto& d) { return d.ReadRegisterSumA(); }, {185, 188, 186, 187}},
+      {"B", [](auto& d) { return d.ReadRegisterSumB(); }, {64, 67, 65, 66}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_->frames.clear();
+    // Each answer fits only the register read in its place.
+    for (const int64_t value : {1000, 20, 300, 4}) {
+      link_->Answer(Bytes("1A 00 00") + IntToBin(value, 6));
+    }
+    EXPECT_EQ(c.sum(device_), 1000 + 20 - 300 - 4);
+    std::vector<uint8_t> read;
+    for (const auto& request : link_->Requests()) read.push_back(request.back());
+    EXPECT_EQ(read, c.registers);
+  }
+}
+
 TEST_F(RequestLayoutTest, UncheckedCommandsReturnTheResultCode) {
   std::string answer;
   link_->Answer(Bytes("BA 33 01 02"));
