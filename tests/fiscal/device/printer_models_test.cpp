@@ -118,24 +118,28 @@ TEST_F(ModelsTest, BadModelIsSkippedAndTheNextRead) {
                                                 "Element CutTypeField is out of range"}));
 }
 
-TEST_F(ModelsTest, UnreadableFileLeavesTheListEmpty) {
+TEST_F(ModelsTest, UnreadableFileKeepsTheBuiltInModels) {
   for (const std::string content : {"", "<Root><Models><Model>", "<Root><Other/></Root>"}) {
     const auto path = log_.Dir().Path() / "Broken.xml";
     std::ofstream(path) << content;
     TPrinterModels models;
-    models.Add(DefaultModel());
     TXmlModelFormat().LoadModels(path, models);
-    EXPECT_EQ(models.Count(), 0) << content;
+    EXPECT_EQ(IDs(models), (std::vector<int32_t>{-1, 0, 4, 7, 250, 252})) << content;
   }
   EXPECT_EQ(Errors().size(), 3u);
 }
 
-TEST_F(ModelsTest, NoFileGivesTheDefaultModelWhateverThePrinterSays) {
+TEST_F(ModelsTest, NoFileStillKnowsTheBuiltInModels) {
   TFiscalPrinterDevice device(link_, log_.Dir().Path() / "missing" / "Models.xml");
-  EXPECT_EQ(device.Models().Count(), 0);
   EXPECT_EQ(Errors().size(), 1u);
   EXPECT_EQ(device.PrintWidth(), 40);  // the empty model
-  link_->Answer(Bytes("FC 00 01 01 01 01 FA 00"));
+  // A 50-column printer prints 50 columns, not the default model's 36.
+  link_->Answer(Bytes("FC 00 01 01 01 01 07 00"));
+  device.UpdateModel();
+  EXPECT_EQ(device.GetModel().Name, "DANTO");
+  EXPECT_EQ(device.PrintWidth(), 50);
+  // A model nobody knows is the default model.
+  link_->Answer(Bytes("FC 00 01 01 01 01 63 00"));
   device.UpdateModel();
   EXPECT_EQ(device.GetModel(), DefaultModel());
   EXPECT_EQ(device.PrintWidth(), 36);
