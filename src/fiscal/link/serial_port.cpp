@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/log_file.h"
-#include "platform/port_map.h"
 #include "platform/serial_device.h"
 #include "platform/system_error.h"
 
@@ -17,7 +16,8 @@ constexpr int kDefaultWriteAllowanceMs = 1000;
 
 }  // namespace
 
-TSerialPort::TSerialPort(int portNumber) : portNumber_(portNumber) {}
+TSerialPort::TSerialPort(int portNumber, std::string devicePath)
+    : portNumber_(portNumber), devicePath_(std::move(devicePath)) {}
 
 TSerialPort::~TSerialPort() = default;
 
@@ -50,17 +50,16 @@ bool TSerialPort::IsOpen() const { return device_ != nullptr; }
 
 void TSerialPort::Open() {
   if (device_) return;
-  const std::string path = platform::TPortMap::Instance().DevicePath(portNumber_);
   std::unique_ptr<platform::TSerialDevice> device;
   try {
-    device = std::make_unique<platform::TSerialDevice>(path);
+    device = std::make_unique<platform::TSerialDevice>(devicePath_);
   } catch (const platform::ESystemError& error) {
     common::Log().Error("Cannot open port");
-    common::Log().Error(PortName() + " (" + path + "): " + error.what());
+    common::Log().Error(PortName() + " (" + devicePath_ + "): " + error.what());
     throw ESerialPortError("Cannot open port", error.Code());
   }
   common::Log().Debug(common::TLogFile::Separator());
-  common::Log().Debug(PortName() + " = " + path);
+  common::Log().Debug(PortName() + " = " + devicePath_);
   // Every terminal counts as RS-232; anything else named as a port is refused.
   const bool rs232 = device->IsTerminal();
   const char* subtype = rs232 ? "PST_RS232" : "PST_UNSPECIFIED";

@@ -29,7 +29,8 @@ class ESerialPortError : public std::runtime_error {
 // lock for a whole exchange.
 class TSerialPort {
  public:
-  explicit TSerialPort(int portNumber);
+  // The caller resolves COMn to its device; the number names the port in its name and the log.
+  TSerialPort(int portNumber, std::string devicePath);
   ~TSerialPort();
   TSerialPort(const TSerialPort&) = delete;
   TSerialPort& operator=(const TSerialPort&) = delete;
@@ -65,6 +66,7 @@ class TSerialPort {
 
   int PortNumber() const { return portNumber_; }
   std::string PortName() const;
+  const std::string& DevicePath() const { return devicePath_; }
 
  private:
   platform::TSerialDevice& Handle();
@@ -77,6 +79,7 @@ class TSerialPort {
   int32_t baudRate_ = 0;
   int32_t readDeadline_ = 0;
   const int portNumber_;
+  const std::string devicePath_;
   std::mutex lock_;
 };
 

@@ -9,7 +9,6 @@
 #include "fiscal/link/serial_port.h"
 #include "fiscal/protocol/bin_stream.h"
 #include "fiscal/protocol/printer_frame.h"
-#include "platform/port_map.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
 
@@ -200,8 +199,7 @@ TEST_F(DeviceCoreTest, LongStatusTextFields) {
 
 TEST(DeviceOverTheLine, StatusThroughARealPseudoTerminal) {
   testing_support::TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(46, printer.Path());
-  fiscal::link::TSerialPort port(46);
+  fiscal::link::TSerialPort port(46, printer.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
   link->Connect(115200, 500);
   TFiscalPrinterDevice device(link);

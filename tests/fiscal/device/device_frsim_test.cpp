@@ -8,7 +8,6 @@
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -21,7 +20,6 @@ constexpr int kReceipt = 2;
 class DeviceFrsimTest : public ::testing::Test {
  protected:
   explicit DeviceFrsimTest(int model = 252) : sim_(Options(model)) {
-    platform::TPortMap::Instance().SetDevice(kPortNumber, sim_.Path());
     device_.Connect(115200, 500);
     device_.SetPassword(30);
   }
@@ -39,7 +37,7 @@ class DeviceFrsimTest : public ::testing::Test {
 
   testing_support::TLogCapture log_;
   emulator::TFrsim sim_;
-  fiscal::link::TSerialPort port_{kPortNumber};
+  fiscal::link::TSerialPort port_{kPortNumber, sim_.Path()};
   std::shared_ptr<fiscal::link::TLocalConnection> link_ =
       std::make_shared<fiscal::link::TLocalConnection>(port_);
   TFiscalPrinterDevice device_{link_, ModelFile()};

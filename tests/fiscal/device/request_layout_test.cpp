@@ -9,7 +9,6 @@
 #include "fiscal/link/serial_port.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
-#include "platform/port_map.h"
 #include "replay_connection.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
@@ -439,8 +438,7 @@ TEST_F(RequestLayoutTest, LinkPassThroughs) {
 TEST(RequestLayoutOverTheLine, SaleThroughAPseudoTerminal) {
   testing_support::TScriptedPrinter printer;
   testing_support::TTempDir dir;
-  platform::TPortMap::Instance().SetDevice(47, printer.Path());
-  fiscal::link::TSerialPort port(47);
+  fiscal::link::TSerialPort port(47, printer.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
   TFiscalPrinterDevice device(link, dir.Path() / "Models.xml");
   device.Connect(115200, 500);

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
 
@@ -93,8 +92,7 @@ class LocalConnectionTest : public ::testing::TestWithParam<TExchangeCase> {};
 TEST_P(LocalConnectionTest, BytesOnTheLineAndOutcome) {
   const TExchangeCase& c = GetParam();
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, kPortTimeoutMs);
   printer.Run(c.steps);
@@ -119,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Exchanges, LocalConnectionTest, ::testing::ValuesIn(Cas
 TEST(LocalConnectionLog, UndisturbedExchangeWritesEightTrafficLines) {
   testing_support::TLogCapture capture;
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, kPortTimeoutMs);
   printer.Run({{kENQ, kNAK}, {kFrame, kACK + kAnswer}, {kACK, ""}});
@@ -137,8 +134,7 @@ TEST(LocalConnectionLog, UndisturbedExchangeWritesEightTrafficLines) {
 TEST(LocalConnectionLog, NothingReadIsLoggedAsBarePrefix) {
   testing_support::TLogCapture capture;
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, 20);
   printer.Run({{kENQ, ""}, {kENQ, ""}, {kENQ, ""}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "fiscal/link/device_ports.h"
@@ -20,7 +21,6 @@ constexpr int kPort = 42;
 
 class SerialPortTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::TPortMap::Instance().SetDevice(kPort, pty_.SlavePath()); }
   speed_t LineSpeed() const {
     termios tio{};
     tcgetattr(pty_.MasterFd(), &tio);
@@ -30,7 +30,7 @@ class SerialPortTest : public ::testing::Test {
 };
 
 TEST_F(SerialPortTest, NameAndOpenOnFirstUse) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   EXPECT_EQ(port.PortName(), "COM42");
   EXPECT_FALSE(port.IsOpen());
   port.SetTimeout(20);
@@ -41,7 +41,7 @@ TEST_F(SerialPortTest, NameAndOpenOnFirstUse) {
 }
 
 TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(19200);
   EXPECT_FALSE(port.IsOpen());
   port.Open();
@@ -52,7 +52,7 @@ TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
 
 TEST_F(SerialPortTest, RateTheLineCannotRunIsOneErrorAndChangesNothing) {
   testing_support::TLogCapture capture;
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(9600);
   port.Open();
   try {
@@ -71,7 +71,7 @@ TEST_F(SerialPortTest, RateTheLineCannotRunIsOneErrorAndChangesNothing) {
 }
 
 TEST_F(SerialPortTest, LineTimeFollowsTheRateRoundedUp) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   EXPECT_EQ(port.LineTimeMs(49), 0);  // no rate yet
   port.SetBaudRate(1200);
   EXPECT_EQ(port.LineTimeMs(49), 409);  // 408.3 ms
@@ -82,7 +82,7 @@ TEST_F(SerialPortTest, LineTimeFollowsTheRateRoundedUp) {
 
 TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
   testing_support::TLogCapture capture;
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(9600);
   port.SetTimeout(30);
   port.SetTimeouts(30);
@@ -103,7 +103,7 @@ TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
 }
 
 TEST_F(SerialPortTest, BytesPassBothWays) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(9600);
   port.SetTimeout(50);
   port.SetTimeouts(200);
@@ -114,9 +114,9 @@ TEST_F(SerialPortTest, BytesPassBothWays) {
 }
 
 TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
-  TSerialPort first(kPort);
+  TSerialPort first(kPort, pty_.SlavePath());
   first.Open();
-  TSerialPort second(kPort);
+  TSerialPort second(kPort, pty_.SlavePath());
   EXPECT_THROW(
       {
         try {
@@ -133,14 +133,12 @@ TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
 
 TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
   testing_support::TTempDir dir;
-  platform::TPortMap::Instance().SetDevice(43, (dir.Path() / "none").string());
-  TSerialPort missing(43);
+  TSerialPort missing(43, (dir.Path() / "none").string());
   EXPECT_THROW(missing.Open(), ESerialPortError);
 
   const auto file = dir.Path() / "file";
   std::ofstream(file) << "x";
-  platform::TPortMap::Instance().SetDevice(44, file.string());
-  TSerialPort notATty(44);
+  TSerialPort notATty(44, file.string());
   try {
     notATty.Open();
     FAIL();
@@ -152,9 +150,11 @@ TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
 
 TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
   testing_support::TLogCapture capture;
+  // The port's path is a link to whichever line the printer is on just now.
+  const auto link = capture.Dir().Path() / "printer";
   auto pty = std::make_unique<platform::TPseudoTerminal>();
-  platform::TPortMap::Instance().SetDevice(45, pty->SlavePath());
-  TSerialPort port(45);
+  std::filesystem::create_symlink(pty->SlavePath(), link);
+  TSerialPort port(45, link.string());
   port.SetTimeout(20);
   port.Open();
   pty.reset();  // the printer's end goes away
@@ -165,27 +165,26 @@ TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
 
   // The printer comes back on a new line under the same name.
   platform::TPseudoTerminal back;
-  platform::TPortMap::Instance().SetDevice(45, back.SlavePath());
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(back.SlavePath(), link);
   port.Write("y");
   EXPECT_EQ(back.ReadExactly(1, 500), "y");
 }
 
 TEST(DevicePorts, MappedPortsAreListedByNumber) {
   platform::TPseudoTerminal a, b, c;
-  auto& map = platform::TPortMap::Instance();
-  map.Clear();
+  platform::TPortMap map;
   map.SetDevice(10, a.SlavePath());
   map.SetDevice(2, b.SlavePath());
   map.SetDevice(1, c.SlavePath());
   map.SetDevice(7, "/nonexistent/tty");
-  const auto names = fiscal::link::TDevicePorts::Names();
+  const auto names = fiscal::link::TDevicePorts::Names(map);
   auto position = [&](const std::string& n) { return std::find(names.begin(), names.end(), n); };
   ASSERT_NE(position("COM10"), names.end());
   EXPECT_LT(position("COM1"), position("COM2"));
   EXPECT_LT(position("COM2"), position("COM10"));
   EXPECT_EQ(position("COM7"), names.end());
-  EXPECT_TRUE(fiscal::link::TDevicePorts::Text().find("COM2\r\nCOM10\r\n") != std::string::npos);
-  map.Clear();
+  EXPECT_TRUE(fiscal::link::TDevicePorts::Text(map).find("COM2\r\nCOM10\r\n") != std::string::npos);
 }
 
 TEST(DevicePorts, ComNumbers) {
