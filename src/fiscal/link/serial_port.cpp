@@ -16,8 +16,8 @@ constexpr int kDefaultWriteAllowanceMs = 1000;
 
 }  // namespace
 
-TSerialPort::TSerialPort(int portNumber, std::string devicePath)
-    : portNumber_(portNumber), devicePath_(std::move(devicePath)) {}
+TSerialPort::TSerialPort(int portNumber, std::string devicePath, std::stop_token stop)
+    : portNumber_(portNumber), devicePath_(std::move(devicePath)), stop_(std::move(stop)) {}
 
 TSerialPort::~TSerialPort() = default;
 
@@ -28,6 +28,10 @@ auto TSerialPort::Retry(const char* failureText, TCall&& call) {
   for (int attempt = 1;; ++attempt) {
     try {
       return call();
+    } catch (const platform::EStopRequested& stopped) {
+      // Asked to stop, not a failure of the line: no retry, and the port stays as it is.
+      common::Log().Error(stopped.what());
+      throw ESerialPortError(stopped.what());
     } catch (const platform::ESystemError& error) {
       common::Log().Error(failureText);
       common::Log().Error(std::string(error.what()) + " (" + std::to_string(error.Code()) + ")");
@@ -52,7 +56,7 @@ void TSerialPort::Open() {
   if (device_) return;
   std::unique_ptr<platform::TSerialDevice> device;
   try {
-    device = std::make_unique<platform::TSerialDevice>(devicePath_);
+    device = std::make_unique<platform::TSerialDevice>(devicePath_, stop_);
   } catch (const platform::ESystemError& error) {
     common::Log().Error("Cannot open port");
     common::Log().Error(PortName() + " (" + devicePath_ + "): " + error.what());
@@ -118,7 +122,10 @@ int32_t TSerialPort::LineTimeMs(size_t count) const {
 
 void TSerialPort::Purge() { Handle().Purge(); }
 
-void TSerialPort::Flush() { Handle().Drain(); }
+void TSerialPort::Flush() {
+  auto& device = Handle();
+  Retry("FlushFileBuffers function failed.", [&] { device.Drain(); });
+}
 
 void TSerialPort::Write(const std::string& bytes) {
   if (bytes.empty()) return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 namespace platform {
@@ -30,7 +31,9 @@ class ESerialPortError : public std::runtime_error {
 class TSerialPort {
  public:
   // The caller resolves COMn to its device; the number names the port in its name and the log.
-  TSerialPort(int portNumber, std::string devicePath);
+  // A stop request ends every wait of the port, then and later, with ESerialPortError
+  // "Interrupted by a stop request", without retries.
+  TSerialPort(int portNumber, std::string devicePath, std::stop_token stop = {});
   ~TSerialPort();
   TSerialPort(const TSerialPort&) = delete;
   TSerialPort& operator=(const TSerialPort&) = delete;
@@ -80,6 +83,7 @@ class TSerialPort {
   int32_t readDeadline_ = 0;
   const int portNumber_;
   const std::string devicePath_;
+  const std::stop_token stop_;
   std::mutex lock_;
 };
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "fiscal/link/device_ports.h"
 #include "platform/port_map.h"
@@ -111,6 +114,31 @@ TEST_F(SerialPortTest, BytesPassBothWays) {
   EXPECT_EQ(pty_.ReadExactly(3, 500), std::string("\x05\x00\xFF", 3));
   pty_.Write(std::string("\x02\x00\x00", 3));
   EXPECT_EQ(port.ReadBlock(3), std::string("\x02\x00\x00", 3));
+}
+
+TEST_F(SerialPortTest, StopRequestEndsAWaitWithoutRetries) {
+  testing_support::TLogCapture capture;
+  std::stop_source stop;
+  TSerialPort port(kPort, pty_.SlavePath(), stop.get_token());
+  port.SetBaudRate(9600);
+  port.SetTimeout(10000);
+  port.SetTimeouts(10000);
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.request_stop();
+  });
+  try {
+    port.ReadBlock(5);
+    FAIL() << "the read should have been interrupted";
+  } catch (const ESerialPortError& e) {
+    EXPECT_STREQ(e.what(), "Interrupted by a stop request");
+  }
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] Interrupted by a stop request"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] ReadFile function failed."), 0);
+  // Every later wait ends at once as well.
+  char byte = 0;
+  EXPECT_THROW(port.ReadByte(byte), ESerialPortError);
 }
 
 TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
