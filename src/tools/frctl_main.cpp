@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/load_printer_models.h"
 #include "fiscal/device/printer_tables.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
@@ -20,6 +21,7 @@ using fiscal::device::TFiscalPrinterDevice;
 // --device names the line by its path; it has no COM number.
 constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
+constexpr const char* kModelFile = "Models.xml";
 constexpr uint8_t kStillPrinting = 0x50;
 
 struct TOptions {
@@ -124,7 +126,10 @@ int main(int argc, char** argv) {
 
   try {
     TPrinterLink link = OpenLink(options);
-    TFiscalPrinterDevice device(link.connection);
+    fiscal::device::TDeviceOptions deviceOptions;
+    deviceOptions.models =
+        fiscal::device::LoadPrinterModels(common::ProgramDirectory() / kModelFile);
+    TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
     device.SetOnCommand(RepeatWhileStillPrinting);
     device.Connect(options.baudRate, options.timeoutMs);

@@ -8,7 +8,6 @@
 #include "fiscal/protocol/bin_stream.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ using testing_support::TReplayConnection;
 
 class CommandObjectsTest : public ::testing::Test {
  protected:
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(CommandObjectsTest, LongSerialIsCheckedBeforeAnythingIsSent) {

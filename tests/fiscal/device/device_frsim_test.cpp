@@ -1,7 +1,6 @@
 // The device against the virtual printer: composites, caches and model detection end to end.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "emulator/frsim.h"
@@ -29,18 +28,12 @@ class DeviceFrsimTest : public ::testing::Test {
     options.model = model;
     return options;
   }
-  std::filesystem::path ModelFile() {
-    const auto path = log_.Dir().Path() / "Models.xml";
-    std::ofstream(path) << "<Root><Models/></Root>";
-    return path;
-  }
-
   testing_support::TLogCapture log_;
   emulator::TFrsim sim_;
   fiscal::link::TSerialPort port_{kPortNumber, sim_.Path()};
   std::shared_ptr<fiscal::link::TLocalConnection> link_ =
       std::make_shared<fiscal::link::TLocalConnection>(port_);
-  TFiscalPrinterDevice device_{link_, ModelFile()};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(DeviceFrsimTest, RussianLinesComeBackFromTheTapeCutToTheModelWidth) {

@@ -6,7 +6,6 @@
 #include "fiscal/protocol/byte_utils.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -88,9 +87,8 @@ class TableCacheTest : public ::testing::Test {
     for (const auto& r : link_->Requests()) codes.push_back(static_cast<uint8_t>(r[0]));
     return codes;
   }
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(TableCacheTest, FieldDescriptionIsReadOnce) {
@@ -107,7 +105,7 @@ TEST_F(TableCacheTest, FieldDescriptionIsReadOnce) {
   EXPECT_EQ(device_.Fields().Count(), 1);
 
   // Another device keeps its own cache.
-  TFiscalPrinterDevice other(link_, dir_.Path() / "Models.xml");
+  TFiscalPrinterDevice other(link_);
   link_->Answer(FieldInfo("Sum", 0, 2));
   other.ReadFieldStructure(1, 3);
   EXPECT_EQ(Codes().back(), 0x2E);

@@ -12,7 +12,6 @@
 #include "replay_connection.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,10 +61,9 @@ class RequestLayoutTest : public ::testing::Test {
   }
 
   testing_support::TLogCapture log_;
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  // No model file: the list is empty and the print width is 40 until a model is detected.
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  // The print width is 40 until a model is detected.
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
@@ -437,10 +435,9 @@ TEST_F(RequestLayoutTest, LinkPassThroughs) {
 // The same bytes through the real serial link, handshake and all.
 TEST(RequestLayoutOverTheLine, SaleThroughAPseudoTerminal) {
   testing_support::TScriptedPrinter printer;
-  testing_support::TTempDir dir;
   fiscal::link::TSerialPort port(47, printer.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
-  TFiscalPrinterDevice device(link, dir.Path() / "Models.xml");
+  TFiscalPrinterDevice device(link);
   device.Connect(115200, 500);
   device.SetPassword(1);
   const std::string request = TPrinterFrame::Encode(
