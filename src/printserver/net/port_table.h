@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fiscal/link/serial_port.h"
+#include "platform/port_map.h"
 
 namespace printserver::net {
 
@@ -16,7 +17,8 @@ inline constexpr int32_t kNoSession = 0;
 // Sessions are recorded by id: a session that has ended is never mistaken for a later one.
 class TPort {
  public:
-  explicit TPort(int portNumber) : serialPort_(portNumber) {}
+  explicit TPort(int portNumber)
+      : serialPort_(portNumber, platform::TPortMap::Instance().DevicePath(portNumber)) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }

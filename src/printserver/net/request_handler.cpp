@@ -16,6 +16,7 @@
 #include "fiscal/link/device_ports.h"
 #include "fiscal/link/printer_connection.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
 #include "printserver/net/sessions.h"
@@ -188,7 +189,7 @@ std::string TRequestHandler::OpenSession(TConnectionId connection, const TParams
 }
 
 std::string TRequestHandler::GetPortNames(TConnectionId, const TParams&) {
-  return fiscal::link::TDevicePorts::Text();
+  return fiscal::link::TDevicePorts::Text(platform::TPortMap::Instance());
 }
 
 std::string TRequestHandler::GetComputerName(TConnectionId, const TParams&) {

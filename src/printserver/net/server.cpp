@@ -5,6 +5,7 @@
 
 #include "common/log_file.h"
 #include "common/version.h"
+#include "fiscal/device/program_models.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/request_handler.h"
@@ -22,7 +23,8 @@ constexpr int64_t kMsPerSecond = 1000;
 struct TServer::TRun {
   TRun(const TServerParams& params, common::IClock& clock)
       : sessions(TSessionContext{ports, clock, stop.get_token(),
-                                 int64_t{params.PrintWaitTimeout} * kMsPerSecond}),
+                                 int64_t{params.PrintWaitTimeout} * kMsPerSecond,
+                                 params.StatusCommand(), fiscal::device::LoadProgramModels()}),
         handler(sessions, ports, stop.get_token()),
         listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {

@@ -42,7 +42,7 @@ class TServerParams {
   // Seconds the wait for the end of printing may last before a command; 0: no limit.
   int32_t PrintWaitTimeout = kDefaultPrintWaitTimeout;
   int32_t StatusCommand() const { return statusCommand_; }
-  // Takes 0, 1 or 2 and passes it on to the print wait; keeps the old value otherwise.
+  // Takes 0, 1 or 2, the status request of the print wait; keeps the old value otherwise.
   void SetStatusCommand(int32_t value);
 
  private:

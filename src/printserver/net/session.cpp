@@ -147,7 +147,10 @@ fiscal::device::TFiscalPrinterDevice& TSession::Device(fiscal::link::TSerialPort
   // poll the printer the next command goes to.
   if (!device_ || devicePortNumber_ != port.PortNumber()) {
     auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
-    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link));
+    fiscal::device::TDeviceOptions options;
+    options.statusCommand = context_.statusCommand;
+    options.models = context_.models;
+    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link), options);
     devicePortNumber_ = port.PortNumber();
   }
   return *device_;

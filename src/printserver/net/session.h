@@ -12,7 +12,8 @@ class IClock;
 
 namespace fiscal::device {
 class TFiscalPrinterDevice;
-}
+class TPrinterModels;
+}  // namespace fiscal::device
 
 namespace fiscal::link {
 class TSerialPort;
@@ -42,6 +43,8 @@ struct TSessionContext {
   common::IClock& clock;
   std::stop_token stop;            // the server is stopping: no wait goes on
   int64_t printWaitTimeoutMs = 0;  // the longest wait for printing before a command; 0: none
+  int statusCommand = 0;           // the status request of the print wait
+  std::shared_ptr<const fiscal::device::TPrinterModels> models;
 };
 
 // What a session shows of itself to other threads.

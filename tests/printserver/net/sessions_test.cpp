@@ -92,7 +92,7 @@ TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   // The list used directly: a session created right after another one has gone is likely to
   // reuse its memory, which must not make it the holder of the old session's locks.
   printserver::net::TPorts ports;
-  printserver::net::TSessions sessions({ports, common::SystemClock(), {}, 0});
+  printserver::net::TSessions sessions({ports, common::SystemClock(), {}, 0, 0, nullptr});
   sessions.Create(1).LockPort(3);
   sessions.Destroy(1);
   auto& later = sessions.Create(2);
