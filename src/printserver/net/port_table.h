@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "fiscal/link/serial_port.h"
@@ -17,8 +18,7 @@ inline constexpr int32_t kNoSession = 0;
 // Sessions are recorded by id: a session that has ended is never mistaken for a later one.
 class TPort {
  public:
-  explicit TPort(int portNumber)
-      : serialPort_(portNumber, platform::TPortMap::Instance().DevicePath(portNumber)) {}
+  TPort(int portNumber, std::string devicePath) : serialPort_(portNumber, std::move(devicePath)) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }
@@ -39,10 +39,12 @@ class TPort {
   fiscal::link::TSerialPort serialPort_;
 };
 
-// The port table of one server. Entries are created on demand and live until Clear.
-// Callers hold Lock() around every lookup and change.
+// The port table of one server. Entries are created on demand, on the devices the server's port
+// map names, and live until Clear. Callers hold Lock() around every lookup and change.
 class TPorts {
  public:
+  explicit TPorts(const platform::TPortMap& portMap) : portMap_(portMap) {}
+
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
   TPort* Find(int portNumber);
   TPort& FindOrCreate(int portNumber);
@@ -54,6 +56,7 @@ class TPorts {
   void UnlockOne(int portNumber);
 
  private:
+  const platform::TPortMap& portMap_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<TPort>> ports_;
 };

@@ -98,8 +98,9 @@ std::string Failure(const std::exception& error, int& code) {
 
 }  // namespace
 
-TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports, std::stop_token stop)
-    : sessions_(sessions), ports_(ports), stop_(std::move(stop)) {}
+TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports,
+                                 const platform::TPortMap& portMap, std::stop_token stop)
+    : sessions_(sessions), ports_(ports), portMap_(portMap), stop_(std::move(stop)) {}
 
 const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
   static const std::vector<TCommand> commands = {
@@ -189,7 +190,7 @@ std::string TRequestHandler::OpenSession(TConnectionId connection, const TParams
 }
 
 std::string TRequestHandler::GetPortNames(TConnectionId, const TParams&) {
-  return fiscal::link::TDevicePorts::Text(platform::TPortMap::Instance());
+  return fiscal::link::TDevicePorts::Text(portMap_);
 }
 
 std::string TRequestHandler::GetComputerName(TConnectionId, const TParams&) {

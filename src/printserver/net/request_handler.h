@@ -7,6 +7,10 @@
 #include "printserver/net/session.h"
 #include "printserver/net/tcp_listener.h"
 
+namespace platform {
+class TPortMap;
+}
+
 namespace printserver::net {
 
 class TSessions;
@@ -17,7 +21,8 @@ class TPorts;
 class TRequestHandler {
  public:
   // Session commands still waiting for the session lock when stop is requested do not run.
-  TRequestHandler(TSessions& sessions, TPorts& ports, std::stop_token stop);
+  TRequestHandler(TSessions& sessions, TPorts& ports, const platform::TPortMap& portMap,
+                  std::stop_token stop);
 
   // One request line (Windows-1251 bytes) of a connection: its reply, or the end of the
   // connection when the line names no command.
@@ -51,6 +56,7 @@ class TRequestHandler {
 
   TSessions& sessions_;
   TPorts& ports_;
+  const platform::TPortMap& portMap_;
   std::stop_token stop_;
 };
 

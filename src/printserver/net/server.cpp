@@ -6,7 +6,6 @@
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/program_models.h"
-#include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/request_handler.h"
 #include "printserver/net/sessions.h"
@@ -21,11 +20,12 @@ constexpr int64_t kMsPerSecond = 1000;
 // Everything that lives from a start to the next stop. The listener is declared last, so that
 // it ends the connections before the sessions and ports they use go away.
 struct TServer::TRun {
-  TRun(const TServerParams& params, common::IClock& clock)
-      : sessions(TSessionContext{ports, clock, stop.get_token(),
+  TRun(const TServerParams& params, const platform::TPortMap& portMap, common::IClock& clock)
+      : ports(portMap),
+        sessions(TSessionContext{ports, clock, stop.get_token(),
                                  int64_t{params.PrintWaitTimeout} * kMsPerSecond,
                                  params.StatusCommand(), fiscal::device::LoadProgramModels()}),
-        handler(sessions, ports, stop.get_token()),
+        handler(sessions, ports, portMap, stop.get_token()),
         listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {
                     return handler.Handle(connection, line);
@@ -47,12 +47,12 @@ TServer::~TServer() { Stop(); }
 void TServer::Start() {
   if (run_) return;
   if (!paramsLoaded_) {
-    params_.Load(platform::TPortMap::Instance());
+    params_.Load(portMap_);
     paramsLoaded_ = true;
   }
   common::Log().SetEnabled(params_.LogEnabled);
   common::Log().Debug("TServer.StartServer");
-  auto run = std::make_unique<TRun>(params_, clock_);
+  auto run = std::make_unique<TRun>(params_, portMap_, clock_);
   run->listener.Start(params_.TCPPort);
   run_ = std::move(run);
   common::Log().Debug("TServer.Create");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "platform/port_map.h"
 #include "printserver/net/server_params.h"
 
 namespace printserver::net {
@@ -11,9 +12,10 @@ namespace printserver::net {
 class TPorts;
 class TSessions;
 
-// The print server: its settings, and while it runs its listener with the command table, its
-// session list and its port table. Start, stop and the idle check are driven by a window or a
-// daemon loop, from one thread. Nothing of it is shared with another server in the process.
+// The print server: its settings with the port map, and while it runs its listener with the
+// command table, its session list and its port table. Start, stop and the idle check are driven by
+// a window or a daemon loop, from one thread. Nothing of it is shared with another server in the
+// process.
 class TServer {
  public:
   // The settings come from configPath; every wait and idle time is measured with the clock.
@@ -44,6 +46,7 @@ class TServer {
 
   common::IClock& clock_;
   TServerParams params_;
+  platform::TPortMap portMap_;
   bool paramsLoaded_ = false;
   std::unique_ptr<TRun> run_;
 };

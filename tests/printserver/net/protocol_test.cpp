@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "common/version.h"
-#include "platform/port_map.h"
 #include "printserver/net/sessions.h"
 #include "server_fixture.h"
 #include "support/log_capture.h"
@@ -15,8 +14,7 @@ using net_testing::TServerFixture;
 
 TEST(Protocol, CommandMatching) {
   testing_support::TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(2, printer.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM2=" + printer.Path() + "\n");
   auto client = fixture.Connect();
 
   const struct {
@@ -66,11 +64,7 @@ TEST(Protocol, OverLongLineEndsTheConnection) {
 
 TEST(Protocol, RepliesOnTheWire) {
   testing_support::TScriptedPrinter com1, com3;
-  auto& map = platform::TPortMap::Instance();
-  map.Clear();
-  map.SetDevice(3, com3.Path());
-  map.SetDevice(1, com1.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM3=" + com3.Path() + "\nCOM1=" + com1.Path() + "\n");
   // The first port listed may be preceded by ports with real hardware; ours come in order.
   const std::string names = fixture.RawExchange("GETPORTNAMES");
   EXPECT_NE(names.find("300-COM1\r\n"), std::string::npos) << names;
@@ -81,7 +75,6 @@ TEST(Protocol, RepliesOnTheWire) {
                                                net_testing::Record("\x10\x1E\x00\x00\x00"));
   EXPECT_EQ(lost, "300 No error\r\n299 \xCD\xE5\xF2 \xF1\xE2\xFF\xE7\xE8\r\n");
   EXPECT_EQ(fixture.RawExchange("OPENSESSION 1234 CASH1 41424320"), "300\r\n");
-  map.Clear();
 }
 
 TEST(Protocol, OpenSessionStoresTheClientsIdentity) {

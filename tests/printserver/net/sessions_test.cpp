@@ -34,12 +34,13 @@ bool Eventually(TCondition condition) {
   return false;
 }
 
-// A scripted printer as COM1, a print server and one client that has opened COM1.
+// A scripted printer as COM1, a print server and one client that has opened COM1. More ports
+// are "COMn=path" lines.
 struct TOpenPrinter {
   explicit TOpenPrinter(const std::string& params = "",
-                        common::IClock& clock = common::SystemClock())
-      : fixture(params, clock) {
-    platform::TPortMap::Instance().SetDevice(1, printer.Path());
+                        common::IClock& clock = common::SystemClock(),
+                        const std::string& morePorts = "")
+      : fixture(params + "[Ports]\nCOM1=" + printer.Path() + "\n" + morePorts, clock) {
     client = fixture.Connect();
     opened = client->Request("OPENPORT 1 115200 500").code == 300;
   }
@@ -70,8 +71,7 @@ TEST(Sessions, TwoClientsAndTheirLocks) {
 
 TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(2, printer.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM2=" + printer.Path() + "\n");
   auto a = fixture.Connect();
   auto b = fixture.Connect();
   ASSERT_EQ(b->Request("GETVERSION").code, 300);  // a reply means b's session exists
@@ -91,7 +91,8 @@ TEST(Sessions, DisconnectReleasesItsCurrentPortOnly) {
 TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   // The list used directly: a session created right after another one has gone is likely to
   // reuse its memory, which must not make it the holder of the old session's locks.
-  printserver::net::TPorts ports;
+  const platform::TPortMap portMap;
+  printserver::net::TPorts ports(portMap);
   printserver::net::TSessions sessions({ports, common::SystemClock(), {}, 0, 0, nullptr});
   sessions.Create(1).LockPort(3);
   sessions.Destroy(1);
@@ -247,8 +248,7 @@ TEST(Sessions, CommandAfterAPrintingCommandWaitsForThePrintEnd) {
 
 TEST(Sessions, ThePrintWaitFollowsTheSessionToItsNewPort) {
   TScriptedPrinter second;
-  platform::TPortMap::Instance().SetDevice(2, second.Path());
-  TOpenPrinter open;
+  TOpenPrinter open("", common::SystemClock(), "COM2=" + second.Path() + "\n");
   ASSERT_TRUE(open.opened);
   // A sale, then a beep: the wait between them polls the long status of the same printer.
   std::string ready(46, '\0');
@@ -375,8 +375,7 @@ TEST(Sessions, IdleCheckClosesOnlyThePortOfItsIdleOpenerAndNotWhileInUse) {
 
 TEST(Sessions, ClientVanishingMidExchangeLeavesTheServerWorking) {
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(1, printer.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM1=" + printer.Path() + "\n");
   {
     auto leaving = fixture.Connect();
     ASSERT_EQ(leaving->Request("OPENPORT 1 115200 200").code, 300);
@@ -399,8 +398,7 @@ TEST(Sessions, PrinterThatComesBackIsFoundWithoutReopeningThePort) {
   options.lineTimeMs = 0;
   auto printer = std::make_unique<emulator::TFrsim>(options);
   std::filesystem::create_symlink(printer->Path(), link);
-  platform::TPortMap::Instance().SetDevice(1, link.string());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM1=" + link.string() + "\n");
   auto client = fixture.Connect();
   ASSERT_EQ(client->Request("OPENPORT 1 115200 200").code, 300);
   const std::string status = "COMMAND " + Record(Bytes("11 1E 00 00 00"));
