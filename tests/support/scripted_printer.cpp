@@ -1,6 +1,7 @@
 #include "support/scripted_printer.h"
 
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/printer_frame.h"
 
 namespace testing_support {
 
@@ -10,6 +11,18 @@ constexpr int kQuietMs = 150;
 }  // namespace
 
 std::string Bytes(const std::string& hex) { return fiscal::protocol::HexToStr(hex); }
+
+std::vector<TScriptedPrinter::TStep> Exchanges(
+    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {
+  std::vector<TScriptedPrinter::TStep> steps;
+  for (const auto& [command, answer] : commandsAndAnswers) {
+    steps.push_back({Bytes("05"), Bytes("15")});
+    steps.push_back({fiscal::protocol::TPrinterFrame::Encode(command),
+                     Bytes("06") + fiscal::protocol::TPrinterFrame::Encode(answer)});
+    steps.push_back({Bytes("06"), ""});
+  }
+  return steps;
+}
 
 TScriptedPrinter::TScriptedPrinter() = default;
 
@@ -34,11 +47,14 @@ void TScriptedPrinter::Serve() {
     if (step.held) {
       std::unique_lock lock(mutex_);
       holding_ = true;
-      heldChanged_.notify_all();
-      heldChanged_.wait(lock, [this] { return released_; });
+      progress_.notify_all();
+      progress_.wait(lock, [this] { return released_; });
       holding_ = false;
     }
     if (!step.reply.empty()) pty_.Write(step.reply);
+    std::scoped_lock lock(mutex_);
+    ++served_;
+    progress_.notify_all();
   }
 }
 
@@ -50,16 +66,22 @@ std::string TScriptedPrinter::Received() {
   return received_;
 }
 
+bool TScriptedPrinter::WaitUntilServed(size_t count, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return served_ >= count; });
+}
+
 bool TScriptedPrinter::WaitUntilHeld(int timeoutMs) {
   std::unique_lock lock(mutex_);
-  return heldChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [this] { return holding_; });
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return holding_; });
 }
 
 void TScriptedPrinter::Release() {
   std::scoped_lock lock(mutex_);
   released_ = true;
-  heldChanged_.notify_all();
+  progress_.notify_all();
 }
 
 std::string TScriptedPrinter::Expected() const {

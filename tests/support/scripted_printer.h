@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/pseudo_terminal.h"
@@ -31,6 +32,8 @@ class TScriptedPrinter {
   std::string Received();
   // The concatenation of the expected bytes of all steps.
   std::string Expected() const;
+  // Whether the script has served its first count steps within timeoutMs.
+  bool WaitUntilServed(size_t count, int timeoutMs);
   // Whether the script has come to a held step within timeoutMs.
   bool WaitUntilHeld(int timeoutMs);
   // Lets held steps reply, this one and all later ones.
@@ -43,7 +46,8 @@ class TScriptedPrinter {
   std::vector<TStep> steps_;
   mutable std::mutex mutex_;
   std::string received_;
-  std::condition_variable heldChanged_;
+  std::condition_variable progress_;
+  size_t served_ = 0;
   bool holding_ = false;
   bool released_ = false;
   std::jthread thread_;
@@ -51,5 +55,10 @@ class TScriptedPrinter {
 
 // Bytes from a hexadecimal text such as "02 03 01 02 03 03".
 std::string Bytes(const std::string& hex);
+
+// The steps of undisturbed exchanges, one for each pair of command data and answer data: ENQ and
+// NAK, the command frame, ACK and the answer frame, the host's ACK.
+std::vector<TScriptedPrinter::TStep> Exchanges(
+    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers);
 
 }  // namespace testing_support

@@ -11,7 +11,7 @@ TPort* TPorts::Find(int portNumber) {
 
 TPort& TPorts::FindOrCreate(int portNumber) {
   if (TPort* port = Find(portNumber)) return *port;
-  ports_.push_back(std::make_unique<TPort>(portNumber, portMap_.DevicePath(portNumber)));
+  ports_.push_back(std::make_unique<TPort>(portNumber, portMap_.DevicePath(portNumber), stop_));
   return *ports_.back();
 }
 

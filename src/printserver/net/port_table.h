@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ inline constexpr int32_t kNoSession = 0;
 // Sessions are recorded by id: a session that has ended is never mistaken for a later one.
 class TPort {
  public:
-  TPort(int portNumber, std::string devicePath) : serialPort_(portNumber, std::move(devicePath)) {}
+  TPort(int portNumber, std::string devicePath, std::stop_token stop)
+      : serialPort_(portNumber, std::move(devicePath), std::move(stop)) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }
@@ -40,10 +42,12 @@ class TPort {
 };
 
 // The port table of one server. Entries are created on demand, on the devices the server's port
-// map names, and live until Clear. Callers hold Lock() around every lookup and change.
+// map names, and live until Clear; a stop request ends every wait of their serial ports.
+// Callers hold Lock() around every lookup and change.
 class TPorts {
  public:
-  explicit TPorts(const platform::TPortMap& portMap) : portMap_(portMap) {}
+  TPorts(const platform::TPortMap& portMap, std::stop_token stop)
+      : portMap_(portMap), stop_(std::move(stop)) {}
 
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
   TPort* Find(int portNumber);
@@ -57,6 +61,7 @@ class TPorts {
 
  private:
   const platform::TPortMap& portMap_;
+  const std::stop_token stop_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<TPort>> ports_;
 };

@@ -21,7 +21,7 @@ constexpr int64_t kMsPerSecond = 1000;
 // it ends the connections before the sessions and ports they use go away.
 struct TServer::TRun {
   TRun(const TServerParams& params, const platform::TPortMap& portMap, common::IClock& clock)
-      : ports(portMap),
+      : ports(portMap, stop.get_token()),
         sessions(TSessionContext{ports, clock, stop.get_token(),
                                  int64_t{params.PrintWaitTimeout} * kMsPerSecond,
                                  params.StatusCommand(), fiscal::device::LoadProgramModels()}),

@@ -142,20 +142,6 @@ void TSession::CloseIdlePort() {
   Touch();  // closed again only after another idle period
 }
 
-fiscal::device::TFiscalPrinterDevice& TSession::Device(fiscal::link::TSerialPort& port) {
-  // The device follows the session to the port it works with now: the wait for printing must
-  // poll the printer the next command goes to.
-  if (!device_ || devicePortNumber_ != port.PortNumber()) {
-    auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
-    fiscal::device::TDeviceOptions options;
-    options.statusCommand = context_.statusCommand;
-    options.models = context_.models;
-    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link), options);
-    devicePortNumber_ = port.PortNumber();
-  }
-  return *device_;
-}
-
 std::string TSession::Execute(const std::string& commands) {
   Touch();
   TPortUse use(context_.ports, PortNumber());
@@ -178,12 +164,11 @@ int TSession::RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs,
   const int64_t deadlineMs = context_.printWaitTimeoutMs > 0
                                  ? context_.clock.NowMs() + context_.printWaitTimeoutMs
                                  : INT64_MAX;
-  if (IsPrintingCommand(previousCode)) WaitForPrintEnd(port, frame);
+  if (IsPrintingCommand(previousCode)) WaitForPrintEnd(port, frame, deadlineMs);
   int result = SendFrame(port, timeoutMs, frame, answer);
   while (result == kPrinterBusy) {
     context_.clock.SleepMs(kBusyRetryMs);
-    CheckPrintWait(deadlineMs);
-    WaitForPrintEnd(port, frame);
+    WaitForPrintEnd(port, frame, deadlineMs);
     result = SendFrame(port, timeoutMs, frame, answer);
   }
   return result;
@@ -192,21 +177,38 @@ int TSession::RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs,
 void TSession::CheckPrintWait(int64_t deadlineMs) const {
   if (context_.stop.stop_requested()) throw std::runtime_error(kStoppingText);
   if (context_.clock.NowMs() >= deadlineMs) {
-    throw std::runtime_error("Печать не закончилась за " +
+    throw std::runtime_error("Печать не завершилась за " +
                              std::to_string(context_.printWaitTimeoutMs / 1000) +
                              " с (PrintWaitTimeout)");
   }
 }
 
-void TSession::WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame) {
+void TSession::WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame,
+                               int64_t deadlineMs) {
+  CheckPrintWait(deadlineMs);
+  // A device for this wait only: it polls the printer the next command goes to, on the server's
+  // clock, for what is left of the command's limit, and gives up when the server stops.
+  fiscal::device::TDeviceOptions options;
+  options.statusCommand = context_.statusCommand;
+  options.models = context_.models;
+  options.clock = &context_.clock;
+  options.stop = context_.stop;
+  if (deadlineMs != INT64_MAX) options.printWaitTimeoutMs = deadlineMs - context_.clock.NowMs();
+  fiscal::device::TFiscalPrinterDevice device(
+      std::make_shared<fiscal::link::TLocalConnection>(port), options);
   // The operator of the command about to go out is the one who asks whether printing has ended;
   // a printer refuses the status to any other password.
-  const int32_t password = frame.size() >= 8
-                               ? static_cast<int32_t>(fiscal::protocol::BinToInt(frame, 4, 4))
-                               : kDefaultPassword;
-  auto& device = Device(port);
-  device.SetPassword(password);
-  device.WaitForPrintEnd();
+  device.SetPassword(frame.size() >= 8
+                         ? static_cast<int32_t>(fiscal::protocol::BinToInt(frame, 4, 4))
+                         : kDefaultPassword);
+  try {
+    device.WaitForPrintEnd();
+  } catch (const fiscal::link::ECommunicationError&) {
+    throw;
+  } catch (const std::runtime_error&) {
+    CheckPrintWait(deadlineMs);  // the limit or the stop ended the wait: say it as the server
+    throw;
+  }
 }
 
 }  // namespace printserver::net

@@ -11,7 +11,6 @@ class IClock;
 }
 
 namespace fiscal::device {
-class TFiscalPrinterDevice;
 class TPrinterModels;
 }  // namespace fiscal::device
 
@@ -55,7 +54,8 @@ struct TSessionInfo {
   std::string application;
 };
 
-// One network client: its identity, its current port and the device that waits for printing.
+// One network client: its identity and its current port; it forwards printer commands and waits
+// for the end of printing between them.
 // The commands run on the connection's thread under the session lock (TSessions::CommandLock);
 // Info, PortNumber and IdleMilliseconds may be read from any thread.
 class TSession {
@@ -93,20 +93,18 @@ class TSession {
   // Raises when the server stops or the wait for printing has reached its limit.
   void CheckPrintWait(int64_t deadlineMs) const;
   // Polls the printer until it has printed, as the operator of the frame about to be sent.
-  void WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame);
-  fiscal::device::TFiscalPrinterDevice& Device(fiscal::link::TSerialPort& port);
+  void WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::string& frame,
+                       int64_t deadlineMs);
 
   const TSessionContext& context_;
   const int32_t id_;
   const TConnectionId connection_;
-  mutable std::mutex mutex_;  // guards the fields up to the device
+  mutable std::mutex mutex_;  // guards the fields below
   int64_t lastActivityMs_ = 0;
   int32_t portNumber_ = 1;
   std::string processId_;
   std::string computer_;
   std::string application_;
-  std::unique_ptr<fiscal::device::TFiscalPrinterDevice> device_;
-  int32_t devicePortNumber_ = 0;  // the port the device talks to
 };
 
 }  // namespace printserver::net

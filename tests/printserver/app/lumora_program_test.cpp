@@ -11,7 +11,10 @@
 
 #include "common/version.h"
 #include "emulator/frsim.h"
+#include "fiscal/protocol/printer_frame.h"
+#include "fiscal/remote/print_server_client.h"
 #include "support/child_process.h"
+#include "support/scripted_printer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,6 +27,11 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// A COMMAND record of the frame of the data, as hexadecimal text.
+std::string CommandRecord(int timeoutMs, const std::string& data) {
+  return fiscal::remote::CommandRecord(timeoutMs, fiscal::protocol::TPrinterFrame::Encode(data));
 }
 
 // The port a started lumora reports, from its first line.
@@ -79,6 +87,44 @@ TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalLeavingItsSetting
   }
   EXPECT_NE(log.find("[DEBUG] -> 05\r\n"), std::string::npos);
   EXPECT_NE(log.find("[ INFO] ServerVersion: "), std::string::npos);
+}
+
+TEST(LumoraProgram, EndsSoonAfterSigtermWhateverItWaitsFor) {
+  using testing_support::Bytes;
+  using testing_support::TScriptedPrinter;
+  const std::string status = Bytes("10 1E 00 00 00");
+  // A sale, then a printer that says "printing" at every poll for half a minute.
+  std::vector<std::pair<std::string, std::string>> printing = {
+      {Bytes("80 1E 00 00 00"), Bytes("80 00 1E")}};
+  for (int i = 0; i < 300; ++i) printing.push_back({status, Bytes("10 00 1E 00 00 02 05")});
+  const struct {
+    const char* state;
+    std::vector<TScriptedPrinter::TStep> script;
+    size_t stepsBeforeSignal;
+    std::string request;
+  } cases[] = {
+      {"waiting for the end of printing", testing_support::Exchanges(printing), 3 * 4,
+       CommandRecord(1000, Bytes("80 1E 00 00 00")) + CommandRecord(1000, status)},
+      {"waiting for a silent printer", {{Bytes("05"), ""}}, 1, CommandRecord(60000, status)},
+  };
+  for (const auto& c : cases) {
+    testing_support::TTempDir dir;
+    TScriptedPrinter printer;
+    const auto config = dir.Path() / "lumora.ini";
+    std::ofstream(config) << "[Params]\nTCPPort=0\nStatusCommand=1\nPrintWaitTimeout=0\n"
+                          << "[Ports]\nCOM1=" << printer.Path() << "\n";
+    TChildProcess lumora({LUMORA_PROGRAM, "--headless", "--config", config.string()});
+    const std::string port = ListeningPort(lumora);
+    ASSERT_FALSE(port.empty()) << c.state;
+    fiscal::remote::TPrintServerClient client("127.0.0.1", std::stoi(port), 5000);
+    ASSERT_EQ(client.Request("OPENPORT 1 115200 10000").code, 300) << c.state;
+    printer.Run(c.script);
+    client.SendLine("COMMAND " + c.request);
+    ASSERT_TRUE(printer.WaitUntilServed(c.stepsBeforeSignal, 10000)) << c.state;
+
+    lumora.Signal(SIGTERM);
+    EXPECT_EQ(lumora.WaitFor(5000), std::optional<int>(0)) << c.state;
+  }
 }
 
 TEST(LumoraProgram, PortInUseIsAClearErrorAndExitStatusOne) {

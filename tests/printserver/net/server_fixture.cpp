@@ -14,7 +14,6 @@
 namespace net_testing {
 
 using fiscal::protocol::TPrinterFrame;
-using testing_support::Bytes;
 
 namespace {
 
@@ -68,17 +67,6 @@ bool TServerFixture::PortOpen(int number) {
 }
 
 size_t TServerFixture::SessionCount() { return server_.Sessions().List().size(); }
-
-std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
-    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {
-  std::vector<testing_support::TScriptedPrinter::TStep> steps;
-  for (const auto& [command, answer] : commandsAndAnswers) {
-    steps.push_back({Bytes("05"), Bytes("15")});
-    steps.push_back({TPrinterFrame::Encode(command), Bytes("06") + TPrinterFrame::Encode(answer)});
-    steps.push_back({Bytes("06"), ""});
-  }
-  return steps;
-}
 
 std::string Record(const std::string& data, int timeoutMs) {
   return fiscal::remote::CommandRecord(timeoutMs, TPrinterFrame::Encode(data));

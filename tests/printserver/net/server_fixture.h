@@ -32,10 +32,6 @@ class TServerFixture {
   printserver::net::TServer server_;
 };
 
-// The steps of undisturbed exchanges, one for each pair of command data and answer data: ENQ and
-// NAK, the command frame, ACK and the answer frame, the host's ACK.
-std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
-    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers);
 // COMMAND payload of one record: 4-byte time-out and the frame of the data, as hex text.
 std::string Record(const std::string& data, int timeoutMs = 1000);
 

@@ -20,10 +20,10 @@
 
 namespace {
 
-using net_testing::Exchanges;
 using net_testing::Record;
 using net_testing::TServerFixture;
 using testing_support::Bytes;
+using testing_support::Exchanges;
 using testing_support::TScriptedPrinter;
 
 TEST(Server, TwoServersInOneProcessShareNothing) {

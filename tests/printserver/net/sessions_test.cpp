@@ -18,10 +18,10 @@
 namespace {
 
 using fiscal::protocol::TPrinterFrame;
-using net_testing::Exchanges;
 using net_testing::Record;
 using net_testing::TServerFixture;
 using testing_support::Bytes;
+using testing_support::Exchanges;
 using testing_support::TScriptedPrinter;
 
 // Waits for something the server does after a client has gone.
@@ -92,7 +92,7 @@ TEST(Sessions, ALockLeftBehindIsNotInheritedByALaterSession) {
   // The list used directly: a session created right after another one has gone is likely to
   // reuse its memory, which must not make it the holder of the old session's locks.
   const platform::TPortMap portMap;
-  printserver::net::TPorts ports(portMap);
+  printserver::net::TPorts ports(portMap, {});
   printserver::net::TSessions sessions({ports, common::SystemClock(), {}, 0, 0, nullptr});
   sessions.Create(1).LockPort(3);
   sessions.Destroy(1);
@@ -187,12 +187,10 @@ TEST(Sessions, RequestsQueuedWhenTheServerStopsAreNotStarted) {
   ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
   queued->SendLine("COMMAND " + Record(Bytes("13 1E 00 00 00"), 30000));
 
-  std::jthread stopping([&] { open.fixture.Server().Stop(); });
-  // The stop has begun once the server ends the connections; the running exchange then ends.
-  EXPECT_TRUE(queued->ClosedByServer(5000));
+  open.fixture.Server().Stop();
   open.printer.Release();
-  stopping.join();
-  EXPECT_EQ(open.printer.Received(), open.printer.Expected());  // the beep never went out
+  // The stop ended the running exchange, and the queued request sent nothing, not even ENQ.
+  EXPECT_EQ(open.printer.Received(), Bytes("05") + TPrinterFrame::Encode(Bytes("11 1E 00 00 00")));
 }
 
 TEST(Sessions, TimeoutsGivenByClientsAreCapped) {
@@ -302,7 +300,26 @@ TEST(Sessions, APrinterThatStaysBusyEndsTheRequestAtThePrintWaitLimit) {
   open.printer.Run(Exchanges(exchanges));
   const auto reply = open.client->Request("COMMAND " + Record(Bytes("17 1E 00 00 00 02 41")));
   EXPECT_EQ(reply.code, 292);
-  EXPECT_EQ(reply.Text(), "Печать не закончилась за 1 с (PrintWaitTimeout)");
+  EXPECT_EQ(reply.Text(), "Печать не завершилась за 1 с (PrintWaitTimeout)");
+  EXPECT_EQ(open.printer.Received(), open.printer.Expected());
+  EXPECT_EQ(clock.SleptMs(), 1000);
+}
+
+TEST(Sessions, APrinterThatKeepsPrintingEndsTheRequestAtThePrintWaitLimit) {
+  common::TManualClock clock;
+  TOpenPrinter open("StatusCommand=1\nPrintWaitTimeout=1\n", clock);
+  ASSERT_TRUE(open.opened);
+  // After a sale the printer says "printing" (submode 5) at every poll, 100 ms apart.
+  std::vector<std::pair<std::string, std::string>> exchanges = {
+      {Bytes("80 1E 00 00 00"), Bytes("80 00 1E")}};
+  for (int i = 0; i < 10; ++i) {
+    exchanges.push_back({Bytes("10 1E 00 00 00"), Bytes("10 00 1E 00 00 02 05")});
+  }
+  open.printer.Run(Exchanges(exchanges));
+  const auto reply = open.client->Request("COMMAND " + Record(Bytes("80 1E 00 00 00")) +
+                                          Record(Bytes("10 1E 00 00 00")));
+  EXPECT_EQ(reply.code, 292);
+  EXPECT_EQ(reply.Text(), "Печать не завершилась за 1 с (PrintWaitTimeout)");
   EXPECT_EQ(open.printer.Received(), open.printer.Expected());
   EXPECT_EQ(clock.SleptMs(), 1000);
 }
