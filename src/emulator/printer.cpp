@@ -1,6 +1,7 @@
 #include "emulator/printer.h"
 
 #include <exception>
+#include <utility>
 
 #include "common/log_file.h"
 #include "emulator/command_table.h"
@@ -16,8 +17,14 @@ std::unique_ptr<TPaperTape> MakeTape(const std::string& fileName) {
 
 }  // namespace
 
-TPrinter::TPrinter(TPrinterConfig config, const std::string& tapeFile)
-    : tape_(MakeTape(tapeFile)), state_(std::move(config), *tape_) {}
+TPrinter::TPrinter(TPrinterConfig config, const TPrinterFiles& files)
+    : tape_(MakeTape(files.tape)),
+      slipTape_(MakeTape(files.slipTape)),
+      state_(std::move(config), *tape_, *slipTape_) {}
+
+std::optional<int> TPrinter::TakeNewLineBaudRate() {
+  return std::exchange(state_.newLineBaudRate, std::nullopt);
+}
 
 void TPrinter::Advance() { state_.mechanism.Advance(); }
 
@@ -37,13 +44,17 @@ uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fi
   state_.mechanism.Advance();
 
   TRequest request(parameters);
-  if (info->password) {
+  if (info->password == EPassword::kZero) request.Raw(4);
+  if (info->password == EPassword::kOperator) {
     const auto password = static_cast<uint32_t>(request.Int(4));
     const auto it = state_.config.passwords.find(password);
     if (it == state_.config.passwords.end()) return kInvalidPassword;
     state_.operatorNumber = it->second;
   }
   if (info->printing) {
+    // Nothing prints with a date that is neither confirmed nor withdrawn, or during a test run.
+    if (state_.clock.PendingDate()) return kConfirmDateAndTime;
+    if (state_.testRunning) return kNotSupportedInMode;
     if (state_.mechanism.PaperOut()) return kNoReceiptPaper;
     if (state_.mechanism.Submode() == kSubmodeAwaitingContinue) return kWaitingForContinuePrint;
     if (state_.mechanism.Busy()) return kPreviousCommandPrinting;

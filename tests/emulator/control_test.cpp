@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         TControlCase{"cut", "ok", "Device not connected"}, TControlCase{"bad-lrc", "ok", nullptr},
         TControlCase{"paper-out", "ok", "No receipt paper"},
         TControlCase{"paper-out-after 0", "ok", nullptr}, TControlCase{"baud 9600", "ok", nullptr},
-        TControlCase{"status", "mode 4 submode 0", nullptr},
+        TControlCase{"status", "mode 4 submode 0 drawer 0", nullptr},
         TControlCase{"nak", "error: nak needs one number", nullptr},
         TControlCase{"silent -1", "error: silent needs one number", nullptr},
         TControlCase{"nak 2 3", "error: nak needs one number", nullptr},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ControlCommandTest, PaperCommandsAndUnknownWords) {
   emulator::TFrsim sim;
   EXPECT_EQ(emulator::RunControlCommand(sim, "paper-out"), "ok");
-  EXPECT_EQ(emulator::RunControlCommand(sim, "status"), "mode 4 submode 1");
+  EXPECT_EQ(emulator::RunControlCommand(sim, "status"), "mode 4 submode 1 drawer 0");
   EXPECT_EQ(emulator::RunControlCommand(sim, "  paper-in \r"), "ok");
   EXPECT_EQ(sim.Submode(), emulator::kSubmodeReady);
   EXPECT_EQ(emulator::RunControlCommand(sim, "fly").rfind("error: unknown command fly", 0), 0u);
@@ -123,7 +123,7 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
               common::Utf8ToWin1251("Тест"));
   }
   auto send = Frsim({"--link", link, "--send", "status"});
-  EXPECT_EQ(send.ReadAll(), "mode 4 submode 0\n");
+  EXPECT_EQ(send.ReadAll(), "mode 4 submode 0 drawer 0\n");
   EXPECT_EQ(send.Wait(), 0);
 
   frsim.Signal(SIGTERM);
