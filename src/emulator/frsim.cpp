@@ -44,7 +44,7 @@ TPrinterConfig ConfigOf(const TFrsimOptions& options) {
 
 TFrsim::TFrsim(TFrsimOptions options)
     : line_(OpenLine(options)),
-      printer_(ConfigOf(options), {options.tapeFile, options.slipTapeFile}),
+      printer_(ConfigOf(options), {options.tapeFile, options.slipTapeFile, options.stateFile}),
       link_(
           *line_, faults_,
           [this, log = options.log](std::string_view command) {

@@ -24,6 +24,7 @@ struct TFrsimOptions {
   std::string devicePath;      // serve this tty instead of a new pseudo-terminal
   std::string tapeFile;        // append every printed line to this file as well
   std::string slipTapeFile;    // append every line printed on the slip to this file as well
+  std::string stateFile;       // keep the printer's state here across runs (empty: start fresh)
   std::map<uint32_t, uint8_t> passwords = DefaultPasswords();  // password to operator number
   int interByteTimeoutMs = 50;  // a host frame silent for longer is dropped
   bool log = false;             // byte traffic to the common log
@@ -36,8 +37,8 @@ struct TFrsimOptions {
 // destruction. Every member may be called from any thread.
 class TFrsim {
  public:
-  // Raises std::runtime_error (or platform::ESystemError) when the line or the tape file
-  // cannot be opened.
+  // Raises std::runtime_error (or platform::ESystemError) when the line or a file cannot be
+  // opened, EStateFile when the state file holds no printer's state.
   explicit TFrsim(TFrsimOptions options = {});
   ~TFrsim();
   TFrsim(const TFrsim&) = delete;

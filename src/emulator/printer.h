@@ -16,13 +16,15 @@ namespace emulator {
 struct TPrinterFiles {
   std::string tape;      // every line printed on the receipt station is appended
   std::string slipTape;  // every line printed on the slip station is appended
+  std::string state;     // read at start when it exists, rewritten after every change
 };
 
 // The printer without its line: command data in, answer data out. Time (for the printing of
 // lines) comes from the clock of its configuration. Not thread-safe.
 class TPrinter {
  public:
-  // Raises std::runtime_error when a file cannot be opened.
+  // Raises std::runtime_error when a file cannot be opened, or EStateFile when the state file
+  // cannot be read or holds no printer's state (the file is left as it is).
   explicit TPrinter(TPrinterConfig config = {}, const TPrinterFiles& files = {});
 
   // Command data (code, then parameters) to answer data (code, result code, answer fields).
@@ -43,10 +45,13 @@ class TPrinter {
 
  private:
   uint8_t Run(uint8_t code, std::string_view parameters, std::string& fields);
+  void SaveStateIfChanged();
 
   std::unique_ptr<TPaperTape> tape_;
   std::unique_ptr<TPaperTape> slipTape_;
   TPrinterState state_;
+  std::string stateFile_;
+  std::string savedState_;  // as the state file holds it
 };
 
 }  // namespace emulator

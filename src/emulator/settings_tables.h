@@ -36,6 +36,7 @@ class TSettingsTables {
  public:
   TSettingsTables();
 
+  const std::map<uint8_t, TTableDescription>& Tables() const { return tables_; }
   // nullptr when the table does not exist.
   const TTableDescription* Table(uint8_t table) const;
   // nullptr when the table, the row or the field does not exist.

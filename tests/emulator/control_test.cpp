@@ -136,12 +136,52 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
   EXPECT_EQ(line, "Привет");
 }
 
+TEST(ProgramTest, AStateFileKeepsTheShiftAndTheRegistersAcrossARestart) {
+  testing_support::TTempDir dir;
+  const std::string link = (dir.Path() / "fr0").string();
+  const std::string state = (dir.Path() / "fr0.state").string();
+  const std::vector<std::string> options = {"--link", link, "--state", state, "--line-time", "0"};
+  {
+    auto frsim = Frsim(options);
+    ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+    Host host(link);
+    host.Device().CashIn(5000);
+    host.Device().OpenReceipt(0);
+    host.Device().Sale({1000, 250, 1, 0, 0, 0, 0, ""});
+    host.Device().ReceiptClose({250, 0, 0, 0, 0, 0, 0, 0, 0, ""});
+    frsim.Signal(SIGTERM);
+    EXPECT_EQ(frsim.Wait(), 0);
+  }
+  auto frsim = Frsim(options);
+  ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+  Host host(link);
+  EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftOpen);
+  EXPECT_EQ(host.Device().ReadCashRegister(241), 5250);
+  EXPECT_EQ(host.Device().ReadOperatingRegister(144), 1);
+  host.Device().PrintZReport();
+  frsim.Signal(SIGTERM);
+  EXPECT_EQ(frsim.Wait(), 0);
+}
+
+TEST(ProgramTest, RefusesAStateFileThatIsNotOne) {
+  testing_support::TTempDir dir;
+  const std::string state = (dir.Path() / "notes.txt").string();
+  std::ofstream(state) << "shopping list\n";
+  auto frsim = Frsim({"--state", state});
+  EXPECT_EQ(frsim.Wait(), 1);
+  std::ifstream file(state);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "shopping list");
+}
+
 TEST(ProgramTest, HelpNamesEveryOption) {
   auto help = Frsim({"--help"});
   const std::string text = help.ReadAll();
   EXPECT_EQ(help.Wait(), 0);
-  for (const char* option : {"--link", "--device", "--tape", "--model", "--name", "--line-time",
-                             "--baud", "--password", "--control", "--send", "--log-dir"}) {
+  for (const char* option :
+       {"--link", "--device", "--tape", "--slip-tape", "--state", "--model", "--name",
+        "--line-time", "--baud", "--password", "--control", "--send", "--log-dir"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
 }

@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
   app.add_option("--tape", options.tapeFile,
                  "Append every line printed on the receipt station to FILE, as UTF-8 text")
       ->type_name("FILE");
+  app.add_option("--slip-tape", options.slipTapeFile,
+                 "Append every line printed on the slip station (models with one) to FILE")
+      ->type_name("FILE");
+  app.add_option("--state", options.stateFile,
+                 "Keep registers, shift, receipt, fiscal memory, journal, settings and clock in "
+                 "FILE across runs: read at start when it exists, rewritten after every change")
+      ->type_name("FILE");
   app.add_option("--model", options.model, "Model number reported by GetDeviceMetrics (FCh)")
       ->type_name("N")
       ->capture_default_str()
