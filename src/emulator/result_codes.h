@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+
+#include "fiscal/protocol/result_text.h"
 
 namespace emulator {
 
@@ -47,10 +50,12 @@ inline constexpr uint8_t kConfirmDateAndTime = 0xC0;
 inline constexpr uint8_t kZReportNotInterruptable = 0xC1;
 inline constexpr uint8_t kSlipMissing = 0xC6;
 
-// A command refused with a result code; the handlers raise it before they change anything.
-class ERefused {
+// A command refused with a result code, whose text is its message; the handlers raise it
+// before they change anything.
+class ERefused : public std::runtime_error {
  public:
-  explicit ERefused(uint8_t code) : code_(code) {}
+  explicit ERefused(uint8_t code)
+      : std::runtime_error(fiscal::protocol::GetResultText(code)), code_(code) {}
   uint8_t Code() const { return code_; }
 
  private:

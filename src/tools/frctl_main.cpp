@@ -7,20 +7,21 @@
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/load_printer_models.h"
 #include "fiscal/device/printer_tables.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
-#include "platform/port_map.h"
 #include "tools/status_text.h"
 
 namespace {
 
 using fiscal::device::TFiscalPrinterDevice;
 
-// --device names a path, but the serial port opens by number: this one, mapped to the path.
-constexpr int kDevicePortNumber = 256;
+// --device names the line by its path; it has no COM number.
+constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
+constexpr const char* kModelFile = "Models.xml";
 constexpr uint8_t kStillPrinting = 0x50;
 
 struct TOptions {
@@ -49,8 +50,7 @@ struct TPrinterLink {
 TPrinterLink OpenLink(const TOptions& options) {
   TPrinterLink link;
   if (!options.device.empty()) {
-    platform::TPortMap::Instance().SetDevice(kDevicePortNumber, options.device);
-    link.port = std::make_unique<fiscal::link::TSerialPort>(kDevicePortNumber);
+    link.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, options.device);
     link.connection = std::make_shared<fiscal::link::TLocalConnection>(*link.port);
   } else {
     const auto colon = options.server.rfind(':');
@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
 
   try {
     TPrinterLink link = OpenLink(options);
-    TFiscalPrinterDevice device(link.connection);
+    fiscal::device::TDeviceOptions deviceOptions;
+    deviceOptions.models =
+        fiscal::device::LoadPrinterModels(common::ProgramDirectory() / kModelFile);
+    TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
     device.SetOnCommand(RepeatWhileStillPrinting);
     device.Connect(options.baudRate, options.timeoutMs);
