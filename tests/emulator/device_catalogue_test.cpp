@@ -2,7 +2,6 @@
 // none as an unknown command or with too short an answer, and the answers decode.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -12,7 +11,6 @@
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -208,12 +206,11 @@ TEST(DeviceCatalogueTest, EveryOperationIsAnsweredAndDecodes) {
   options.model = emulator::kSlipModel;
   options.clock = &clock;
   emulator::TFrsim sim(options);
-  platform::TPortMap::Instance().SetDevice(kPort, sim.Path());
-  fiscal::link::TSerialPort port(kPort);
+  fiscal::link::TSerialPort port(kPort, sim.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
-  const auto models = log.Dir().Path() / "Models.xml";
-  std::ofstream(models) << "<Root><Models/></Root>";
-  TFiscalPrinterDevice device(link, models);
+  TDeviceOptions deviceOptions;
+  deviceOptions.clock = &clock;
+  TFiscalPrinterDevice device(link, deviceOptions);
   device.Connect(115200, 500);
   device.SetPassword(30);
 
@@ -225,7 +222,6 @@ TEST(DeviceCatalogueTest, EveryOperationIsAnsweredAndDecodes) {
       ADD_FAILURE() << step.name << ": " << error.what();
     }
   }
-  platform::TPortMap::Instance().Clear();
 }
 
 }  // namespace
