@@ -172,12 +172,55 @@ TEST(ProgramTest, RefusesAStateFileThatIsNotOne) {
   EXPECT_EQ(line, "shopping list");
 }
 
+// A model file with one model: its number and its width, the rest as a receipt printer has it.
+std::string ModelFile(int id, int width) {
+  std::string model = "<ID>" + std::to_string(id) + "</ID><Name>TEST</Name>";
+  for (const char* flag :
+       {"CapShortEcrStatus",   "CapCoverSensor",    "CapJrnPresent",        "CapJrnEmptySensor",
+        "CapJrnNearEndSensor", "CapRecPresent",     "CapRecEmptySensor",    "CapRecNearEndSensor",
+        "CapSlpFullSlip",      "CapSlpEmptySensor", "CapSlpFiscalDocument", "CapSlpNearEndSensor",
+        "CapSlpPresent",       "CapSetHeader",      "CapSetTrailer",        "CapRecLever",
+        "CapJrnLever",         "CapFixedTrailer",   "CapDisableTrailer",    "DisableTrailerField",
+        "NumHeaderLines",      "NumTrailerLines",   "StartHeaderLine",      "StartTrailerLine"}) {
+    model += "<" + std::string(flag) + ">0</" + flag + ">";
+  }
+  model += "<BaudRates>9600;115200</BaudRates><PrintWidth>" + std::to_string(width) +
+           "</PrintWidth><CutTypeField>0</CutTypeField><MaxGraphicsWidth>320</MaxGraphicsWidth>"
+           "<MaxGraphicsHeight>100</MaxGraphicsHeight><RecFormatEnabledField>0"
+           "</RecFormatEnabledField>";
+  return "<Root><Models><Model>" + model + "</Model></Models></Root>";
+}
+
+TEST(ProgramTest, AModelOfTheModelFilePrintsAtItsWidth) {
+  testing_support::TTempDir dir;
+  const std::string link = (dir.Path() / "fr0").string();
+  const std::string tape = (dir.Path() / "tape.txt").string();
+  const std::string models = (dir.Path() / "Models.xml").string();
+  std::ofstream(models) << ModelFile(77, 30);
+  auto frsim = Frsim(
+      {"--link", link, "--tape", tape, "--line-time", "0", "--model", "77", "--models", models});
+  ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+  {
+    Host host(link);
+    host.Device().ExecuteChecked(TCommand(0x17, kAdmin).Byte(2).Text(std::string(40, 'w')));
+  }
+  frsim.Signal(SIGTERM);
+  EXPECT_EQ(frsim.Wait(), 0);
+  std::ifstream file(tape);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, std::string(30, 'w'));
+
+  auto missing = Frsim({"--models", (dir.Path() / "none.xml").string()});
+  EXPECT_EQ(missing.Wait(), 1);
+}
+
 TEST(ProgramTest, HelpNamesEveryOption) {
   auto help = Frsim({"--help"});
   const std::string text = help.ReadAll();
   EXPECT_EQ(help.Wait(), 0);
   for (const char* option :
-       {"--link", "--device", "--tape", "--slip-tape", "--state", "--model", "--name",
+       {"--link", "--device", "--tape", "--slip-tape", "--state", "--model", "--name", "--models",
         "--line-time", "--baud", "--password", "--control", "--send", "--log-dir"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }

@@ -69,7 +69,7 @@ std::vector<TStep> Steps() {
       {"StopDump", [](auto& d) { d.StopDump(); }},
       {"OpenDrawer", [](auto& d) { d.OpenDrawer(0); }},
       {"PrintString", [](auto& d) { d.PrintString(kReceipt, "Строка"); }},
-      {"PrintBoldString", [](auto& d) { d.PrintBoldString(kReceipt, "Жирная"); }},
+      {"PrintBoldString", [](auto& d) { EXPECT_EQ(d.PrintBoldString(kReceipt, "Жирная"), 30); }},
       {"PrintStringFont", [](auto& d) { d.PrintStringFont(kReceipt, 3, "Мелкая"); }},
       {"PrintLines", [](auto& d) { d.PrintLines(kReceipt, 1, "Раз\nДва"); }},
       {"FeedPaper", [](auto& d) { d.FeedPaper(kReceipt, 1); }},

@@ -13,6 +13,10 @@
 #include "emulator/control_channel.h"
 #include "emulator/control_command.h"
 #include "emulator/frsim.h"
+#include "emulator/model_catalogue.h"
+#include "fiscal/device/load_printer_models.h"
+#include "fiscal/device/model_file_location.h"
+#include "fiscal/device/printer_models.h"
 
 namespace {
 
@@ -50,6 +54,16 @@ bool ParsePassword(const std::string& text, uint32_t& password, uint8_t& number)
   return true;
 }
 
+// The model list: the file named, else the one an installation finds; built-in models beside.
+std::shared_ptr<const fiscal::device::TPrinterModels> Models(const std::string& named) {
+  const fs::path file = named.empty() ? fiscal::device::FindModelFile() : fs::path(named);
+  if (!named.empty() && !fs::is_regular_file(file)) {
+    throw std::runtime_error("--models: no model file " + named);
+  }
+  return file.empty() ? fiscal::device::BuiltInPrinterModels()
+                      : fiscal::device::LoadPrinterModels(file);
+}
+
 int WaitForStopSignal(const sigset_t& signals) {
   int signal = 0;
   sigwait(&signals, &signal);
@@ -68,6 +82,7 @@ int main(int argc, char** argv) {
   std::string controlPath;
   std::string logDir;
   std::string send;
+  std::string modelFile;
   std::vector<std::string> passwords;
   auto* link = app.add_option("--link", linkPath,
                               "Create a pseudo-terminal and make PATH a symbolic link to it "
@@ -88,10 +103,17 @@ int main(int argc, char** argv) {
                  "Keep registers, shift, receipt, fiscal memory, journal, settings and clock in "
                  "FILE across runs: read at start when it exists, rewritten after every change")
       ->type_name("FILE");
-  app.add_option("--model", options.model, "Model number reported by GetDeviceMetrics (FCh)")
+  app.add_option("--model", options.model,
+                 "Model number reported by GetDeviceMetrics (FCh); the paper is as wide as the "
+                 "model list says (40 characters for a number it does not know). 64: frsim's "
+                 "model with a slip station")
       ->type_name("N")
       ->capture_default_str()
       ->check(CLI::Range(0, 255));
+  app.add_option("--models", modelFile,
+                 "Model list (Models.xml) to look --model up in, beside the built-in models "
+                 "(default: the Models.xml the installation finds)")
+      ->type_name("PATH");
   app.add_option("--name", options.name, "Device name reported by GetDeviceMetrics (FCh)")
       ->type_name("TEXT")
       ->capture_default_str();
@@ -144,6 +166,11 @@ int main(int argc, char** argv) {
       common::Log().SetDirectory(logDir);
       common::Log().SetEnabled(true);
       options.log = true;
+    }
+    options.models = Models(modelFile);
+    if (options.models->Find(options.model) == nullptr && options.model != emulator::kSlipModel) {
+      std::cerr << "frsim: model " << options.model
+                << " is not in the model list; it prints 40 characters a line" << std::endl;
     }
 
     // Blocked before any thread starts, so only sigwait below sees them.
