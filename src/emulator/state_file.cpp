@@ -93,12 +93,14 @@ class TReader {
 };
 
 constexpr int64_t kMaxInt64 = std::numeric_limits<int64_t>::max();
+// Dates run from 2000 to 2255, so the printer's clock is never further than that from any other.
+constexpr int64_t kMaxClockOffset = int64_t{300} * 366 * 86400;
 
 void LoadLine(const TReader& line, TPrinterState& state) {
   const std::string& key = line.Key();
   if (key == "clock") {
     line.ExpectCount(1);
-    state.clock.Restore(line.Int(1, -kMaxInt64 / 4, kMaxInt64 / 4), state.clock.PendingDate());
+    state.clock.Restore(line.Int(1, -kMaxClockOffset, kMaxClockOffset), state.clock.PendingDate());
   } else if (key == "pending-date") {
     line.ExpectCount(1);
     state.clock.Restore(state.clock.OffsetSeconds(), line.Date(1));
