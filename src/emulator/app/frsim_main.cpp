@@ -14,9 +14,8 @@
 #include "emulator/control_command.h"
 #include "emulator/frsim.h"
 #include "emulator/model_catalogue.h"
-#include "fiscal/device/load_printer_models.h"
-#include "fiscal/device/model_file_location.h"
 #include "fiscal/device/printer_models.h"
+#include "fiscal/device/program_models.h"
 
 namespace {
 
@@ -52,16 +51,6 @@ bool ParsePassword(const std::string& text, uint32_t& password, uint8_t& number)
   password = static_cast<uint32_t>(value);
   number = static_cast<uint8_t>(operatorNumber);
   return true;
-}
-
-// The model list: the file named, else the one an installation finds; built-in models beside.
-std::shared_ptr<const fiscal::device::TPrinterModels> Models(const std::string& named) {
-  const fs::path file = named.empty() ? fiscal::device::FindModelFile() : fs::path(named);
-  if (!named.empty() && !fs::is_regular_file(file)) {
-    throw std::runtime_error("--models: no model file " + named);
-  }
-  return file.empty() ? fiscal::device::BuiltInPrinterModels()
-                      : fiscal::device::LoadPrinterModels(file);
 }
 
 int WaitForStopSignal(const sigset_t& signals) {
@@ -167,7 +156,7 @@ int main(int argc, char** argv) {
       common::Log().SetEnabled(true);
       options.log = true;
     }
-    options.models = Models(modelFile);
+    options.models = fiscal::device::LoadProgramModels(modelFile);
     if (options.models->Find(options.model) == nullptr && options.model != emulator::kSlipModel) {
       std::cerr << "frsim: model " << options.model
                 << " is not in the model list; it prints 40 characters a line" << std::endl;
