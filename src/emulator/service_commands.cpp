@@ -24,7 +24,7 @@ std::string RegisterMemory(const TRegisters& registers) {
 }  // namespace
 
 void TechnologicalReset(TPrinterState& state, TRequest&, TBinStream&) {
-  // Everything but the fiscal memory and the clock starts again as from the factory.
+  // Everything but the fiscal memory and the clock's time starts again as from the factory.
   state.registers = TRegisters{};
   state.tables = TSettingsTables{};
   state.registers.counters[counter::kClosedShifts] = state.fiscalMemory.LastShift();
@@ -36,6 +36,7 @@ void TechnologicalReset(TPrinterState& state, TRequest&, TBinStream&) {
   state.lastReceipt.clear();
   state.testRunning = false;
   state.twoDecimals = true;
+  state.clock.Restore(state.clock.OffsetSeconds(), std::nullopt);  // a new date is forgotten
 }
 
 void SetPointPosition(TPrinterState& state, TRequest& request, TBinStream&) {

@@ -7,6 +7,7 @@
 
 #include "command_bytes.h"
 #include "common/clock.h"
+#include "emulator/model_catalogue.h"
 #include "emulator/result_codes.h"
 #include "fiscal/device/long_printer_status.h"
 #include "fiscal/device/printer_status.h"
@@ -111,22 +112,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, RefusalTest, ::testing::ValuesIn(RefusalCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterInputTest, AnyBytesGetAnAnswerWithTheirCode) {
-  TPrinter printer({.lineTimeMs = 0});
-  EXPECT_EQ(printer.Execute(""), std::string("\x00\x37", 2));
-  std::mt19937 random(7);
-  for (int code = 0; code < 256; ++code) {
-    for (size_t length : {0, 1, 4, 5, 12, 30, 60, 250}) {
-      std::string command(1, static_cast<char>(code));
-      // A valid password half of the time, so the handlers see the random fields too.
-      if (length >= 4 && random() % 2 == 0) command += std::string("\x1E\0\0\0", 4);
-      while (command.size() < length + 1) command += static_cast<char>(random());
-      const std::string answer = printer.Execute(command);
-      ASSERT_GE(answer.size(), 2u);
-      EXPECT_EQ(answer[0], command[0]);
-      ASSERT_LE(answer.size(), 255u);
+  // A receipt printer and one with a slip station, so the slip commands run to their end too.
+  for (const int model : {7, kSlipModel}) {
+    TPrinter printer({.model = model, .lineTimeMs = 0});
+    EXPECT_EQ(printer.Execute(""), std::string("\x00\x37", 2));
+    std::mt19937 random(7);
+    for (int code = 0; code < 256; ++code) {
+      for (size_t length : {0, 1, 4, 5, 12, 30, 60, 250}) {
+        std::string command(1, static_cast<char>(code));
+        // A valid password half of the time, so the handlers see the random fields too.
+        if (length >= 4 && random() % 2 == 0) command += std::string("\x1E\0\0\0", 4);
+        while (command.size() < length + 1) command += static_cast<char>(random());
+        const std::string answer = printer.Execute(command);
+        ASSERT_GE(answer.size(), 2u);
+        EXPECT_EQ(answer[0], command[0]);
+        ASSERT_LE(answer.size(), 255u);
+      }
+      // Leave no receipt open and no date waiting, so the next codes meet every mode.
+      printer.Execute(Simple(0x88));
+      printer.Execute(Simple(0x16));
     }
-    // Leave no receipt open, so the next codes meet every mode.
-    printer.Execute(Simple(0x88));
   }
 }
 
