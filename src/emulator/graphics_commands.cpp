@@ -30,7 +30,7 @@ void PrintLines(TPrinterState& state, size_t first, size_t last, TBinStream& ans
 
 // The twelve digits and the check digit of EAN-13.
 std::string Ean13(int64_t value) {
-  char digits[16];
+  char digits[24];  // room for any int64_t, so the optimiser sees no truncation
   std::snprintf(digits, sizeof digits, "%012lld", static_cast<long long>(value));
   int sum = 0;
   for (int i = 0; i < 12; ++i) sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
