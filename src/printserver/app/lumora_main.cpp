@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "common/clock.h"
 #include "common/ini_file.h"
 #include "common/log_file.h"
 #include "common/version.h"
@@ -39,11 +40,14 @@ int main(int argc, char** argv) {
   CLI::App app{"Lumora print server: shares the fiscal printers on the serial ports over TCP."};
   std::string configPath;
   std::string logDir;
+  std::string modelFile;
   bool headless = false;
   app.add_option("--config", configPath,
                  "settings file (default $XDG_CONFIG_HOME/orvek/lumora.ini)");
   app.add_option("--log-dir", logDir,
                  "directory of the daily log files (default Logs beside the program)");
+  app.add_option("--models", modelFile,
+                 "model list (default: Models.xml beside the program or in share/orvek)");
   app.add_flag("--headless", headless, "run without a window, until SIGINT or SIGTERM");
   app.set_version_flag("--version", common::VersionString());
   CLI11_PARSE(app, argc, argv);
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     printserver::net::TServer server(configPath.empty() ? common::DefaultConfigPath("lumora")
-                                                        : std::filesystem::path(configPath));
+                                                        : std::filesystem::path(configPath),
+                                     common::SystemClock(), modelFile);
     std::string failure;
     try {
       server.Start();

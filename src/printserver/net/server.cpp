@@ -20,11 +20,12 @@ constexpr int64_t kMsPerSecond = 1000;
 // Everything that lives from a start to the next stop. The listener is declared last, so that
 // it ends the connections before the sessions and ports they use go away.
 struct TServer::TRun {
-  TRun(const TServerParams& params, const platform::TPortMap& portMap, common::IClock& clock)
+  TRun(const TServerParams& params, const platform::TPortMap& portMap, common::IClock& clock,
+       const std::filesystem::path& modelFile)
       : ports(portMap, stop.get_token()),
-        sessions(TSessionContext{ports, clock, stop.get_token(),
-                                 int64_t{params.PrintWaitTimeout} * kMsPerSecond,
-                                 params.StatusCommand(), fiscal::device::LoadProgramModels()}),
+        sessions(TSessionContext{
+            ports, clock, stop.get_token(), int64_t{params.PrintWaitTimeout} * kMsPerSecond,
+            params.StatusCommand(), fiscal::device::LoadProgramModels(modelFile)}),
         handler(sessions, ports, portMap, stop.get_token()),
         listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {
@@ -39,8 +40,9 @@ struct TServer::TRun {
   TTcpListener listener;
 };
 
-TServer::TServer(std::filesystem::path configPath, common::IClock& clock)
-    : clock_(clock), params_(std::move(configPath)) {}
+TServer::TServer(std::filesystem::path configPath, common::IClock& clock,
+                 std::filesystem::path modelFile)
+    : clock_(clock), params_(std::move(configPath)), modelFile_(std::move(modelFile)) {}
 
 TServer::~TServer() { Stop(); }
 
@@ -52,7 +54,7 @@ void TServer::Start() {
   }
   common::Log().SetEnabled(params_.LogEnabled);
   common::Log().Debug("TServer.StartServer");
-  auto run = std::make_unique<TRun>(params_, portMap_, clock_);
+  auto run = std::make_unique<TRun>(params_, portMap_, clock_, modelFile_);
   run->listener.Start(params_.TCPPort);
   run_ = std::move(run);
   common::Log().Debug("TServer.Create");

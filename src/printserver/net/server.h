@@ -18,14 +18,17 @@ class TSessions;
 // process.
 class TServer {
  public:
-  // The settings come from configPath; every wait and idle time is measured with the clock.
-  explicit TServer(std::filesystem::path configPath, common::IClock& clock = common::SystemClock());
+  // The settings come from configPath; every wait and idle time is measured with the clock. The
+  // model list is modelFile (empty: the Models.xml the installation finds), read at every start.
+  explicit TServer(std::filesystem::path configPath, common::IClock& clock = common::SystemClock(),
+                   std::filesystem::path modelFile = {});
   ~TServer();
   TServer(const TServer&) = delete;
   TServer& operator=(const TServer&) = delete;
 
-  // Loads the settings on first use, switches the log as they say and starts listening.
-  // Raises std::runtime_error when the port cannot be listened on.
+  // Loads the settings on first use, switches the log as they say, loads the model list and starts
+  // listening. Raises std::runtime_error when the model file does not exist or the port cannot be
+  // listened on.
   void Start();
   // Ends every connection, destroys every session and closes every port.
   void Stop();
@@ -47,6 +50,7 @@ class TServer {
   common::IClock& clock_;
   TServerParams params_;
   platform::TPortMap portMap_;
+  const std::filesystem::path modelFile_;
   bool paramsLoaded_ = false;
   std::unique_ptr<TRun> run_;
 };

@@ -154,6 +154,26 @@ TEST(LumoraProgram, PortInUseIsAClearErrorAndExitStatusOne) {
       << run.err;
 }
 
+TEST(LumoraProgram, ModelsNamesTheModelListAndAMissingOneIsAClearError) {
+  testing_support::TTempDir dir;
+  const auto config = dir.Path() / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n";
+  const std::string missing = (dir.Path() / "none.xml").string();
+  const auto refused =
+      RunProgram({LUMORA_PROGRAM, "--headless", "--config", config.string(), "--models", missing});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "lumora: Model file not found: " + missing + "\n");
+  EXPECT_EQ(refused.out, "");
+
+  const auto models = dir.Path() / "shop-models.xml";
+  std::ofstream(models) << "<Root><Models></Models></Root>\n";
+  TChildProcess lumora(
+      {LUMORA_PROGRAM, "--headless", "--config", config.string(), "--models", models.string()});
+  EXPECT_FALSE(ListeningPort(lumora).empty());
+  lumora.Signal(SIGTERM);
+  EXPECT_EQ(lumora.WaitFor(5000), std::optional<int>(0));
+}
+
 TEST(LumoraProgram, CliChecksEveryCommandBeforeSendingAny) {
   // Nothing listens on port 1: a wrong command must be found before the connection is tried.
   const auto run = RunProgram({LUMORA_CLI_PROGRAM, "--port", "1", "version", "send", "10", ","});
@@ -169,7 +189,7 @@ TEST(LumoraProgram, VersionAndHelp) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, common::VersionString() + "\n");
   const auto help = RunProgram({LUMORA_PROGRAM, "--help"});
-  for (const char* option : {"--config", "--log-dir", "--headless", "--version"}) {
+  for (const char* option : {"--config", "--log-dir", "--models", "--headless", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
