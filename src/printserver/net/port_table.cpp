@@ -15,6 +15,11 @@ TPort& TPorts::FindOrCreate(int portNumber) {
   return *ports_.back();
 }
 
+TPort& TPorts::Entry(int portNumber) {
+  auto lock = Lock();
+  return FindOrCreate(portNumber);
+}
+
 void TPorts::Clear() {
   auto lock = Lock();
   ports_.clear();
@@ -28,17 +33,6 @@ void TPorts::UnlockAll() {
 void TPorts::UnlockOne(int portNumber) {
   auto lock = Lock();
   if (TPort* port = Find(portNumber)) port->SetLocker(kNoSession);
-}
-
-TPortUse::TPortUse(TPorts& ports, int portNumber) : ports_(ports) {
-  auto lock = ports_.Lock();
-  port_ = &ports_.FindOrCreate(portNumber);
-  ++port_->users_;
-}
-
-TPortUse::~TPortUse() {
-  auto lock = ports_.Lock();
-  --port_->users_;
 }
 
 }  // namespace printserver::net

@@ -25,25 +25,33 @@ class TPort {
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }
 
+  // Guarded by the port table's lock.
   int32_t Locker() const { return locker_; }
   void SetLocker(int32_t sessionId) { locker_ = sessionId; }
   int32_t Opener() const { return opener_; }
   void SetOpener(int32_t sessionId) { opener_ = sessionId; }
-  // Whether a session command is exchanging on the port now; nobody else may close it then.
-  bool InUse() const { return users_ > 0; }
+
+  // The port's command lock: held by a session command for the whole of its work on the port
+  // (opening, closing, exchanges and print waits), so that commands on one port run one at a
+  // time and nothing else changes the serial port meanwhile.
+  [[nodiscard]] std::unique_lock<std::mutex> CommandLock() {
+    return std::unique_lock(commandMutex_);
+  }
+  // The command lock if no command holds it; for those who must never wait for a command.
+  [[nodiscard]] std::unique_lock<std::mutex> TryCommandLock() {
+    return std::unique_lock(commandMutex_, std::try_to_lock);
+  }
 
  private:
-  friend class TPortUse;
-
   int32_t locker_ = kNoSession;
   int32_t opener_ = kNoSession;
-  int users_ = 0;
+  std::mutex commandMutex_;
   fiscal::link::TSerialPort serialPort_;
 };
 
 // The port table of one server. Entries are created on demand, on the devices the server's port
 // map names, and live until Clear; a stop request ends every wait of their serial ports.
-// Callers hold Lock() around every lookup and change.
+// Callers hold Lock() around every lookup and change; it is only ever held briefly.
 class TPorts {
  public:
   TPorts(const platform::TPortMap& portMap, std::stop_token stop)
@@ -52,7 +60,10 @@ class TPorts {
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
   TPort* Find(int portNumber);
   TPort& FindOrCreate(int portNumber);
-  // Frees every entry, which closes its port.
+  // FindOrCreate under the lock. The entry stays until Clear, so the reference may be kept
+  // after the lock is released.
+  TPort& Entry(int portNumber);
+  // Frees every entry, which closes its port. No command may be running.
   void Clear();
 
   // Administrative unlocks: they ignore who holds the lock. Take the lock themselves.
@@ -64,21 +75,6 @@ class TPorts {
   const std::stop_token stop_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<TPort>> ports_;
-};
-
-// A port marked as in use for as long as a session command exchanges on it.
-class TPortUse {
- public:
-  TPortUse(TPorts& ports, int portNumber);
-  ~TPortUse();
-  TPortUse(const TPortUse&) = delete;
-  TPortUse& operator=(const TPortUse&) = delete;
-
-  fiscal::link::TSerialPort& SerialPort() { return port_->SerialPort(); }
-
- private:
-  TPorts& ports_;
-  TPort* port_;
 };
 
 }  // namespace printserver::net

@@ -99,8 +99,13 @@ std::string Failure(const std::exception& error, int& code) {
 }  // namespace
 
 TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports,
-                                 const platform::TPortMap& portMap, std::stop_token stop)
-    : sessions_(sessions), ports_(ports), portMap_(portMap), stop_(std::move(stop)) {}
+                                 const platform::TPortMap& portMap, std::stop_token stop,
+                                 bool parallelPorts)
+    : sessions_(sessions),
+      ports_(ports),
+      portMap_(portMap),
+      stop_(std::move(stop)),
+      parallelPorts_(parallelPorts) {}
 
 const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
   static const std::vector<TCommand> commands = {
@@ -149,11 +154,12 @@ TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string&
   const TParams params = SplitParams(line.substr(paramsStart));
   try {
     std::string text;
-    if (command->sessionLock) {
-      auto lock = sessions_.CommandLock();
-      if (stop_.stop_requested()) throw std::runtime_error(kStoppingText);
-      text = (this->*command->action)(connection, params);
-    } else {
+    {
+      std::unique_lock<std::mutex> sessionLock;
+      if (command->sessionCommand) {
+        if (!parallelPorts_) sessionLock = sessions_.CommandLock();
+        if (stop_.stop_requested()) throw std::runtime_error(kStoppingText);
+      }
       text = (this->*command->action)(connection, params);
     }
     return {FormatReply(kSuccess, text), false};

@@ -21,8 +21,10 @@ class TPorts;
 class TRequestHandler {
  public:
   // Session commands still waiting for the session lock when stop is requested do not run.
+  // With parallelPorts, session commands take no session lock: those on different ports run at
+  // the same time, those on one port one at a time under its command lock.
   TRequestHandler(TSessions& sessions, TPorts& ports, const platform::TPortMap& portMap,
-                  std::stop_token stop);
+                  std::stop_token stop, bool parallelPorts);
 
   // One request line (Windows-1251 bytes) of a connection: its reply, or the end of the
   // connection when the line names no command.
@@ -46,8 +48,8 @@ class TRequestHandler {
 
   struct TCommand {
     const char* word;
-    bool needsBlank;   // matches only as the word alone or the word and a blank
-    bool sessionLock;  // runs under the session lock
+    bool needsBlank;      // matches only as the word alone or the word and a blank
+    bool sessionCommand;  // runs under the session lock unless ports run in parallel
     std::string (TRequestHandler::*action)(TConnectionId, const TParams&);
   };
   static const std::vector<TCommand>& Commands();
@@ -58,6 +60,7 @@ class TRequestHandler {
   TPorts& ports_;
   const platform::TPortMap& portMap_;
   std::stop_token stop_;
+  const bool parallelPorts_;
 };
 
 }  // namespace printserver::net

@@ -26,7 +26,7 @@ struct TServer::TRun {
         sessions(TSessionContext{
             ports, clock, stop.get_token(), int64_t{params.PrintWaitTimeout} * kMsPerSecond,
             params.StatusCommand(), fiscal::device::LoadProgramModels(modelFile)}),
-        handler(sessions, ports, portMap, stop.get_token()),
+        handler(sessions, ports, portMap, stop.get_token(), params.ParallelPorts),
         listener({[this](TConnectionId connection) { sessions.Create(connection); },
                   [this](TConnectionId connection, const std::string& line) {
                     return handler.Handle(connection, line);

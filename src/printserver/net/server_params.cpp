@@ -52,6 +52,7 @@ void TServerParams::SetDefaults() {
   SessionTimeoutEnabled = false;
   SetStatusCommand(0);
   PrintWaitTimeout = kDefaultPrintWaitTimeout;
+  ParallelPorts = false;
 }
 
 void TServerParams::SetStatusCommand(int32_t value) {
@@ -77,6 +78,7 @@ void TServerParams::Load(platform::TPortMap& portMap) {
          [&](int32_t v) { SessionTimeoutEnabled = v != 0; }},
         {"StatusCommand", 0, 2, [&](int32_t v) { SetStatusCommand(v); }},
         {"PrintWaitTimeout", 0, kNoUpperLimit, [&](int32_t v) { PrintWaitTimeout = v; }},
+        {"ParallelPorts", INT32_MIN, INT32_MAX, [&](int32_t v) { ParallelPorts = v != 0; }},
     };
     for (const auto& value : values) {
       const auto text = ini.Get(kSection, value.name);
@@ -98,6 +100,7 @@ void TServerParams::Load(platform::TPortMap& portMap) {
   common::Log().Info("LogEnabled            : " + std::to_string(LogEnabled ? 1 : 0));
   common::Log().Info("StatusCommand         : " + std::to_string(statusCommand_));
   common::Log().Info("PrintWaitTimeout, sec.: " + std::to_string(PrintWaitTimeout));
+  common::Log().Info("ParallelPorts         : " + std::to_string(ParallelPorts ? 1 : 0));
 }
 
 void TServerParams::Save() const {
@@ -109,6 +112,7 @@ void TServerParams::Save() const {
     ini.Set(kSection, "SessionTimeoutEnabled", SessionTimeoutEnabled ? "1" : "0");
     ini.Set(kSection, "StatusCommand", std::to_string(statusCommand_));
     ini.Set(kSection, "PrintWaitTimeout", std::to_string(PrintWaitTimeout));
+    ini.Set(kSection, "ParallelPorts", ParallelPorts ? "1" : "0");
     ini.Save(configPath_);
   } catch (const std::exception& error) {
     common::Log().Error(std::string("TServerParams.Save: ") + error.what());

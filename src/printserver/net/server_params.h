@@ -41,6 +41,9 @@ class TServerParams {
   bool SessionTimeoutEnabled = false;
   // Seconds the wait for the end of printing may last before a command; 0: no limit.
   int32_t PrintWaitTimeout = kDefaultPrintWaitTimeout;
+  // Whether session commands on different ports run at the same time; false runs every session
+  // command of every client one at a time, as the protocol has it.
+  bool ParallelPorts = false;
   int32_t StatusCommand() const { return statusCommand_; }
   // Takes 0, 1 or 2, the status request of the print wait; keeps the old value otherwise.
   void SetStatusCommand(int32_t value);

@@ -70,12 +70,22 @@ TSessionInfo TSession::Info() const {
   return {id_, processId_, computer_, application_};
 }
 
+std::unique_lock<std::mutex> TSession::LockForCommand(TPort& port) const {
+  auto lock = port.CommandLock();
+  // A command that waited for the port while the server stopped does not start.
+  if (context_.stop.stop_requested()) throw std::runtime_error(kStoppingText);
+  return lock;
+}
+
 void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs) {
   Touch();
   auto& ports = context_.ports;
-  auto lock = ports.Lock();
-  TPort& port = ports.FindOrCreate(portNumber);
-  port.SetOpener(id_);
+  TPort& port = ports.Entry(portNumber);
+  auto portLock = LockForCommand(port);
+  {
+    auto lock = ports.Lock();
+    port.SetOpener(id_);
+  }
   port.SerialPort().SetBaudRate(baudRate);
   port.SerialPort().SetTimeout(Capped("OPENPORT: time-out", timeoutMs, kMaxPortTimeoutMs));
   port.SerialPort().Open();
@@ -85,9 +95,9 @@ void TSession::OpenPort(int32_t portNumber, int32_t baudRate, int32_t timeoutMs)
 
 void TSession::ClosePort() {
   Touch();
-  auto& ports = context_.ports;
-  auto lock = ports.Lock();
-  ports.FindOrCreate(PortNumber()).SerialPort().Close();
+  TPort& port = context_.ports.Entry(PortNumber());
+  auto portLock = LockForCommand(port);
+  port.SerialPort().Close();
 }
 
 void TSession::LockPort(int32_t portNumber) {
@@ -122,12 +132,17 @@ void TSession::SetIdentity(const std::string& processId, const std::string& comp
 
 void TSession::ReleaseCurrentPort() {
   auto& ports = context_.ports;
-  auto lock = ports.Lock();
-  TPort* port = ports.Find(PortNumber());
+  TPort* port = nullptr;
+  {
+    auto lock = ports.Lock();
+    port = ports.Find(PortNumber());
+  }
   if (!port) return;
+  // Another client's command may be working on the port; it then stays open for it.
+  const auto portLock = port->TryCommandLock();
+  auto lock = ports.Lock();
   if (port->Opener() == id_) {
-    // Another client's command may be exchanging on it; the port then stays open for it.
-    if (!port->InUse()) port->SerialPort().Close();
+    if (portLock) port->SerialPort().Close();
     port->SetOpener(kNoSession);
   }
   if (port->Locker() == id_) port->SetLocker(kNoSession);
@@ -135,16 +150,24 @@ void TSession::ReleaseCurrentPort() {
 
 void TSession::CloseIdlePort() {
   auto& ports = context_.ports;
+  TPort* port = nullptr;
+  {
+    auto lock = ports.Lock();
+    port = ports.Find(PortNumber());
+  }
+  if (!port) return;
+  const auto portLock = port->TryCommandLock();
+  if (!portLock) return;  // a command is working on it
   auto lock = ports.Lock();
-  TPort* port = ports.Find(PortNumber());
-  if (!port || port->Opener() != id_ || port->InUse()) return;
+  if (port->Opener() != id_) return;
   port->SerialPort().Close();
   Touch();  // closed again only after another idle period
 }
 
 std::string TSession::Execute(const std::string& commands) {
   Touch();
-  TPortUse use(context_.ports, PortNumber());
+  TPort& port = context_.ports.Entry(PortNumber());
+  auto portLock = LockForCommand(port);
   std::string answer;
   int previousCode = 0;
   std::string_view rest = commands;
@@ -152,7 +175,7 @@ std::string TSession::Execute(const std::string& commands) {
     const std::string& frame = record->frame;
     const int32_t timeoutMs =
         Capped("COMMAND: answer time-out", record->answerTimeoutMs, kMaxAnswerTimeoutMs);
-    if (RunCommand(use.SerialPort(), timeoutMs, frame, previousCode, answer) != 0) break;
+    if (RunCommand(port.SerialPort(), timeoutMs, frame, previousCode, answer) != 0) break;
     previousCode = frame.size() >= 3 ? static_cast<unsigned char>(frame[2]) : -1;
   }
   return answer;

@@ -20,6 +20,7 @@ class TSerialPort;
 
 namespace printserver::net {
 
+class TPort;
 class TPorts;
 
 // Identifies the network connection a session belongs to.
@@ -56,8 +57,20 @@ struct TSessionInfo {
 
 // One network client: its identity and its current port; it forwards printer commands and waits
 // for the end of printing between them.
-// The commands run on the connection's thread under the session lock (TSessions::CommandLock);
-// Info, PortNumber and IdleMilliseconds may be read from any thread.
+// The commands run on the connection's thread; Info, PortNumber and IdleMilliseconds may be read
+// from any thread. The locks, outermost first (a thread takes them only in this order, and never
+// two of one kind):
+//   1. the session lock (TSessions::CommandLock), around every session command unless ports
+//      run in parallel;
+//   2. the session list's lock, briefly, to find a session;
+//   3. the command lock of one port (TPort::CommandLock), for the whole of a command's work on
+//      its port: OpenPort, ClosePort and Execute, print waits included. Closing a port for an
+//      idle or departed session only tries it and leaves a port that a command holds;
+//   4. the port table's lock (TPorts::Lock), briefly: entries, openers and lockers. LockPort and
+//      UnlockPort need no other;
+//   5. a session's own field lock, or the serial port's exchange lock (taken by the link for one
+//      exchange);
+//   6. the log's lock.
 class TSession {
  public:
   TSession(int32_t id, TConnectionId connection, const TSessionContext& context);
@@ -76,7 +89,7 @@ class TSession {
   // Releases what the session holds on its current port: run when the connection ends.
   void ReleaseCurrentPort();
   // The idle check's close: the current port only if this session opened it and no command is
-  // exchanging on it, so that an idle client never takes a port from under a working one.
+  // working on it, so that an idle client never takes a port from under a working one.
   void CloseIdlePort();
 
   int32_t Id() const { return id_; }
@@ -87,6 +100,8 @@ class TSession {
 
  private:
   void Touch();
+  // Takes the port's command lock; raises when the server stopped while it waited.
+  std::unique_lock<std::mutex> LockForCommand(TPort& port) const;
   // Sends one record and returns the printer's error code (-1 when the answer has none).
   int RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs, const std::string& frame,
                  int previousCode, std::string& answer);

@@ -10,13 +10,15 @@
 namespace printserver::net {
 
 // The session list of one server. Two locks: the session lock, which the request handler holds
-// around every session command so that they run one at a time, and the list's own short lock,
-// so that a client connecting or leaving never waits behind a running command.
+// around every session command so that they run one at a time (unless ports run in parallel),
+// and the list's own short lock, so that a client connecting or leaving never waits behind a
+// running command. The order of all the server's locks is given at TSession.
 class TSessions {
  public:
   explicit TSessions(TSessionContext context) : context_(context) {}
 
-  // The session lock: held for the whole of a session command, printer exchanges included.
+  // The session lock: held for the whole of a session command, printer exchanges and waits
+  // included, unless ports run in parallel.
   [[nodiscard]] std::unique_lock<std::mutex> CommandLock() {
     return std::unique_lock(commandMutex_);
   }

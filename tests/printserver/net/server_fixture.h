@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/clock.h"
@@ -31,6 +33,16 @@ class TServerFixture {
   testing_support::TTempDir dir_;
   printserver::net::TServer server_;
 };
+
+// Waits, two seconds at most, for something the server does on a thread of its own.
+template <typename TCondition>
+bool Eventually(TCondition condition) {
+  for (int i = 0; i < 200; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 // COMMAND payload of one record: 4-byte time-out and the frame of the data, as hex text.
 std::string Record(const std::string& data, int timeoutMs = 1000);

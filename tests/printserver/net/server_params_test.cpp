@@ -35,6 +35,7 @@ TEST(ServerParams, NoFileMeansTheDefaults) {
   EXPECT_FALSE(params.SessionTimeoutEnabled);
   EXPECT_EQ(params.StatusCommand(), 0);
   EXPECT_EQ(params.PrintWaitTimeout, 300);
+  EXPECT_FALSE(params.ParallelPorts);
 }
 
 TEST(ServerParams, ValuesOutOfRangeAreRefusedByName) {
@@ -112,7 +113,7 @@ TEST(ServerParams, SaveChangesOnlyTheValuesAndKeepsTheRestOfTheFile) {
   const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string expected = before;
   expected.replace(expected.find("TCPPort=211"), 11, "TCPPort=2111");
-  expected.insert(expected.find("\n\n[Ports]") + 1, "PrintWaitTimeout=300\n");
+  expected.insert(expected.find("\n\n[Ports]") + 1, "PrintWaitTimeout=300\nParallelPorts=0\n");
   EXPECT_EQ(after, expected);
 }
 
@@ -140,6 +141,7 @@ TEST(ServerParams, TheSampleInTheManualLoadsAsShown) {
   EXPECT_FALSE(params.SessionTimeoutEnabled);
   EXPECT_EQ(params.StatusCommand(), 0);
   EXPECT_EQ(params.PrintWaitTimeout, 300);
+  EXPECT_FALSE(params.ParallelPorts);
   EXPECT_EQ(portMap.DevicePath(1), "/dev/ttyUSB0");
   EXPECT_EQ(portMap.DevicePath(2), "/dev/ttyS1");
 }

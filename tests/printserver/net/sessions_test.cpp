@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
 
 #include "common/clock.h"
@@ -18,21 +18,12 @@
 namespace {
 
 using fiscal::protocol::TPrinterFrame;
+using net_testing::Eventually;
 using net_testing::Record;
 using net_testing::TServerFixture;
 using testing_support::Bytes;
 using testing_support::Exchanges;
 using testing_support::TScriptedPrinter;
-
-// Waits for something the server does after a client has gone.
-template <typename TCondition>
-bool Eventually(TCondition condition) {
-  for (int i = 0; i < 200; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 // A scripted printer as COM1, a print server and one client that has opened COM1. More ports
 // are "COMn=path" lines.
@@ -176,21 +167,32 @@ TEST(Sessions, PayloadsThatRunNothing) {
 }
 
 TEST(Sessions, RequestsQueuedWhenTheServerStopsAreNotStarted) {
-  TOpenPrinter open;
-  ASSERT_TRUE(open.opened);
-  auto queued = open.fixture.Connect();
-  open.printer.Run({{Bytes("05"), Bytes("15")},
-                    {TPrinterFrame::Encode(Bytes("11 1E 00 00 00")), Bytes("06")},
-                    {"", TPrinterFrame::Encode(Bytes("11 00 1E")), true},
-                    {Bytes("06"), ""}});
-  open.client->SendLine("COMMAND " + Record(Bytes("11 1E 00 00 00"), 30000));
-  ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
-  queued->SendLine("COMMAND " + Record(Bytes("13 1E 00 00 00"), 30000));
+  // Queued behind the session lock, or behind the port's own lock when ports run in parallel.
+  for (const std::string parallelPorts : {"0", "1"}) {
+    SCOPED_TRACE("ParallelPorts=" + parallelPorts);
+    testing_support::TLogCapture capture;
+    TOpenPrinter open("LogEnabled=1\nParallelPorts=" + parallelPorts + "\n");
+    ASSERT_TRUE(open.opened);
+    auto queued = open.fixture.Connect();
+    open.printer.Run({{Bytes("05"), Bytes("15")},
+                      {TPrinterFrame::Encode(Bytes("11 1E 00 00 00")), Bytes("06")},
+                      {"", TPrinterFrame::Encode(Bytes("11 00 1E")), true},
+                      {Bytes("06"), ""}});
+    open.client->SendLine("COMMAND " + Record(Bytes("11 1E 00 00 00"), 30000));
+    ASSERT_TRUE(open.printer.WaitUntilHeld(5000));
+    const std::string queuedLine = "COMMAND " + Record(Bytes("13 1E 00 00 00"), 30000);
+    queued->SendLine(queuedLine);
+    EXPECT_TRUE(Eventually([&] {
+      const auto lines = capture.Lines();
+      return std::find(lines.begin(), lines.end(), "[DEBUG] " + queuedLine) != lines.end();
+    }));
 
-  open.fixture.Server().Stop();
-  open.printer.Release();
-  // The stop ended the running exchange, and the queued request sent nothing, not even ENQ.
-  EXPECT_EQ(open.printer.Received(), Bytes("05") + TPrinterFrame::Encode(Bytes("11 1E 00 00 00")));
+    open.fixture.Server().Stop();
+    open.printer.Release();
+    // The stop ended the running exchange, and the queued request sent nothing, not even ENQ.
+    EXPECT_EQ(open.printer.Received(),
+              Bytes("05") + TPrinterFrame::Encode(Bytes("11 1E 00 00 00")));
+  }
 }
 
 TEST(Sessions, TimeoutsGivenByClientsAreCapped) {
