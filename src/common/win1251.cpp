@@ -46,12 +46,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The length of the leading run of ASCII, which reads the same in both encodings.
+size_t AsciiPrefix(std::string_view text) {
+  size_t length = 0;
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
+
 }  // namespace
 
 std::string Utf8ToWin1251(std::string_view utf8) {
-  std::string out;
+  size_t i = AsciiPrefix(utf8);
+  std::string out(utf8.substr(0, i));
+  if (i == utf8.size()) return out;
   out.reserve(utf8.size());
-  size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     size_t length = 1;
@@ -92,9 +100,11 @@ std::string Utf8ToWin1251(std::string_view utf8) {
 }
 
 std::string Win1251ToUtf8(std::string_view bytes) {
-  std::string out;
+  const size_t ascii = AsciiPrefix(bytes);
+  std::string out(bytes.substr(0, ascii));
+  if (ascii == bytes.size()) return out;
   out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
+  for (char c : bytes.substr(ascii)) {
     const char32_t cp = DecodeByte(static_cast<unsigned char>(c));
     AppendUtf8(out, cp == kUnused ? U'?' : cp);
   }

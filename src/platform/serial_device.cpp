@@ -198,6 +198,8 @@ void TSerialDevice::Purge() {
 }
 
 void TSerialDevice::Drain() {
+  // A pseudo-terminal has no transmitter: what was written is with the peer already.
+  if (pseudoTerminal_) return;
   // Watched in steps rather than left to tcdrain, so that a stop request ends the wait. Once
   // the driver's queue is empty only the UART's own few bytes are left for tcdrain.
   int queued = 0;

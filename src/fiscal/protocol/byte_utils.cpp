@@ -1,26 +1,17 @@
 #include "fiscal/protocol/byte_utils.h"
 
-#include <charconv>
-
 namespace fiscal::protocol {
 
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-bool ParseHexByte(std::string_view digits, char& byte) {
-  unsigned value = 0;
-  const auto [end, error] =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > 0xFF) return false;
-  byte = static_cast<char>(value);
-  return true;
+// The value of a hexadecimal digit of either case, or -1.
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 }  // namespace
@@ -45,44 +36,50 @@ int64_t BinToInt(std::string_view bytes, int position, int count) {
 }
 
 std::string StrToHex(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 3);
+  if (bytes.empty()) return {};
+  std::string text(bytes.size() * 3 - 1, ' ');
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) text += ' ';
     const auto b = static_cast<unsigned char>(bytes[i]);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
+    text[3 * i] = kDigits[b >> 4];
+    text[3 * i + 1] = kDigits[b & 0x0F];
   }
   return text;
 }
 
 std::string StrToHexText(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
+  std::string text(bytes.size() * 2, '0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    text[2 * i] = kDigits[b >> 4];
+    text[2 * i + 1] = kDigits[b & 0x0F];
   }
   return text;
 }
 
 std::string HexToStr(std::string_view text) {
   std::string result;
-  std::string accumulator;
+  result.reserve(text.size() / 2);
+  int first = 0;  // the first digit of the byte begun
+  bool begun = false;
   for (char c : text) {
-    accumulator += c;
-    accumulator = std::string(TrimBlanks(accumulator));
-    if (accumulator.empty()) continue;
-    if (accumulator.size() == 2 || c == ' ') {
-      char byte = 0;
-      if (!ParseHexByte(accumulator, byte)) return result;
-      result += byte;
-      accumulator.clear();
+    if (c == ' ') {
+      if (!begun) continue;
+      // A lone digit before a blank is a byte of its own.
+      result += static_cast<char>(first);
+      begun = false;
+      continue;
     }
+    const int value = DigitValue(c);
+    if (value < 0) return result;
+    if (!begun) {
+      first = value;
+      begun = true;
+      continue;
+    }
+    result += static_cast<char>(first * 16 + value);
+    begun = false;
   }
-  char byte = 0;
-  if (!accumulator.empty() && ParseHexByte(accumulator, byte)) result += byte;
+  if (begun) result += static_cast<char>(first);
   return result;
 }
 

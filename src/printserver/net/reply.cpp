@@ -1,5 +1,6 @@
 #include "printserver/net/reply.h"
 
+#include <string_view>
 #include <vector>
 
 #include "common/win1251.h"
@@ -9,20 +10,19 @@ namespace printserver::net {
 namespace {
 
 // Splits at CR, LF or CR LF; a break at the very end opens no further line.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string current;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(current);
-      current.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      current += c;
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
     }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
-  if (!current.empty()) lines.push_back(current);
   return lines;
 }
 
@@ -30,9 +30,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 std::string FormatReply(int code, const std::string& text) {
   const std::string number = std::to_string(code);
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.empty()) return number + "\r\n";
   std::string reply;
+  reply.reserve(text.size() + lines.size() * (number.size() + 3));
   for (size_t i = 0; i < lines.size(); ++i) {
     reply += number;
     reply += i + 1 < lines.size() ? '-' : ' ';

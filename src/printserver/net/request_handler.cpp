@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "common/driver_error.h"
@@ -67,7 +67,7 @@ std::string HexParam(const std::string& text) {
   return fiscal::protocol::HexToStr(text);
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& word) {
+bool StartsWithNoCase(std::string_view text, std::string_view word) {
   return text.size() >= word.size() &&
          std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
            return std::toupper(static_cast<unsigned char>(a)) ==
@@ -75,10 +75,15 @@ bool StartsWithNoCase(const std::string& text, const std::string& word) {
          });
 }
 
-std::vector<std::string> SplitParams(const std::string& text) {
+// Words between runs of white space, as a stream reads them.
+std::vector<std::string> SplitParams(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
   std::vector<std::string> params;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) params.push_back(word);
+  for (size_t start = text.find_first_not_of(kSpace); start != std::string_view::npos;) {
+    const size_t end = text.find_first_of(kSpace, start);
+    params.emplace_back(text.substr(start, end - start));
+    start = text.find_first_not_of(kSpace, end);
+  }
   return params;
 }
 
@@ -127,7 +132,7 @@ const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
 const TRequestHandler::TCommand* TRequestHandler::Match(const std::string& line,
                                                         size_t& paramsStart) {
   for (const auto& command : Commands()) {
-    const std::string word = command.word;
+    const std::string_view word = command.word;
     if (!StartsWithNoCase(line, word)) continue;
     if (line.size() == word.size()) {
       paramsStart = line.size();
@@ -151,7 +156,7 @@ TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string&
   const TCommand* command = Match(line, paramsStart);
   if (!command) return {"", true};
   common::Log().Debug(line);
-  const TParams params = SplitParams(line.substr(paramsStart));
+  const TParams params = SplitParams(std::string_view(line).substr(paramsStart));
   try {
     std::string text;
     {
