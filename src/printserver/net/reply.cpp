@@ -1,5 +1,6 @@
 #include "printserver/net/reply.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +13,14 @@ namespace {
 // Splits at CR, LF or CR LF; a break at the very end opens no further line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
+  const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+  auto start = text.begin();
+  while (start != text.end()) {
+    const auto end = std::find_if(start, text.end(), isBreak);
+    lines.emplace_back(start, end);
+    if (end == text.end()) break;
     start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    if (*end == '\r' && start != text.end() && *start == '\n') ++start;
   }
   return lines;
 }
