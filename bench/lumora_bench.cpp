@@ -169,12 +169,13 @@ std::string CommandLine(const std::string& data) {
 }
 
 void PrintRow(const char* what, const TRun& run) {
-  std::printf("%-26s %12.0f %11.1f us %11.1f us %11.1f us\n", what, run.CommandsPerSecond(),
-              Median(run.latenciesUs), Quantile(run.latenciesUs, 0.99),
-              Quantile(run.latenciesUs, 1.0));
+  std::printf("%-26s %12.0f %11.1f us %11.1f us %11.1f us %11.1f us\n", what,
+              run.CommandsPerSecond(), Quantile(run.latenciesUs, 0.1), Median(run.latenciesUs),
+              Quantile(run.latenciesUs, 0.99), Quantile(run.latenciesUs, 1.0));
 }
 void PrintHeader() {
-  std::printf("%-26s %12s %14s %14s %14s\n", "path", "commands/s", "median", "99%", "longest");
+  std::printf("%-26s %12s %14s %14s %14s %14s\n", "path", "commands/s", "10%", "median", "99%",
+              "longest");
 }
 
 void OneClient() {
