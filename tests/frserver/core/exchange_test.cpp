@@ -34,6 +34,8 @@ struct TExchangeCase {
   std::string answer;
 };
 
+void PrintTo(const TExchangeCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<TExchangeCase> Cases() {
   return {
       {"Undisturbed", {{kENQ, kNAK}, {kFrame, kACK + kAnswer}, {kACK, ""}}, {}, 0, kAnswer},
