@@ -237,8 +237,10 @@ void TListener::Serve(TConnection& connection, std::stop_token stop) {
           const auto block = fiscal::remote::TakeBlock(buffer);
           if (!block) break;
           lastActivity = clock_.NowMs();
-          sent = SendAll(connection.socket, interpreter.Handle(*block));
+          const std::string result = interpreter.Handle(*block);
+          // Before the result goes out: a client that has it sees the activity counted.
           lastActivity = clock_.NowMs();
+          sent = SendAll(connection.socket, result);
         }
         if (!sent) break;
       }
