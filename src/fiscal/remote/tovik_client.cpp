@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace fiscal::remote {
@@ -61,6 +62,14 @@ int ConnectUnix(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::filesystem::path DefaultTovikSocketPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path base =
+      runtime && *runtime ? std::filesystem::path(runtime)
+                          : std::filesystem::path("/tmp") / ("orvek-" + std::to_string(getuid()));
+  return base / "orvek" / "tovik.sock";
+}
 
 TTovikClient::TTovikClient(const std::string& host, int port, int timeoutMs)
     : socket_(ConnectTcp(host, port)), timeoutMs_(timeoutMs) {

@@ -24,6 +24,9 @@ struct TLocalSocket {
   std::filesystem::path path;
 };
 
+// $XDG_RUNTIME_DIR/orvek/tovik.sock (under /tmp/orvek-UID when XDG_RUNTIME_DIR is not set).
+std::filesystem::path DefaultTovikSocketPath();
+
 // One object of an FR server, reached over TCP or its local socket. The object is created when
 // the client connects and freed when it goes. One call at a time.
 class TTovikClient final : public ITovik {

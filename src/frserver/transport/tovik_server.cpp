@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <utility>
 
 #include "common/log_file.h"
@@ -89,14 +88,6 @@ bool TTovikServer::ApplySettings(const core::TServerSettings& wanted,
 void TTovikServer::Reload() {
   saved_ = LoadFile();
   ApplySettings(saved_, [] { return true; });
-}
-
-std::filesystem::path DefaultSocketPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path base =
-      runtime && *runtime ? std::filesystem::path(runtime)
-                          : std::filesystem::path("/tmp") / ("orvek-" + std::to_string(getuid()));
-  return base / "orvek" / "tovik.sock";
 }
 
 }  // namespace frserver::transport

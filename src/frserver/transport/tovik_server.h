@@ -74,7 +74,4 @@ class TTovikServer {
   std::unique_ptr<TTCPServer> tcp_;
 };
 
-// $XDG_RUNTIME_DIR/orvek/tovik.sock (under /tmp when XDG_RUNTIME_DIR is not set).
-std::filesystem::path DefaultSocketPath();
-
 }  // namespace frserver::transport
