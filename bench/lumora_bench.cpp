@@ -67,11 +67,12 @@ TResult Measure(int clients, TRequest request) {
   return result;
 }
 
-TResult Direct(int clients) {
+TResult Direct(int clients, const std::vector<std::unique_ptr<emulator::TFrsim>>& printers) {
   std::vector<std::unique_ptr<fiscal::link::TSerialPort>> ports;
   std::vector<std::unique_ptr<fiscal::link::TLocalConnection>> links;
   for (int c = 0; c < clients; ++c) {
-    ports.push_back(std::make_unique<fiscal::link::TSerialPort>(kFirstPort + c));
+    ports.push_back(std::make_unique<fiscal::link::TSerialPort>(
+        kFirstPort + c, printers[static_cast<size_t>(c)]->Path()));
     links.push_back(std::make_unique<fiscal::link::TLocalConnection>(*ports.back()));
     links.back()->Connect(115200, 100);
   }
@@ -129,7 +130,7 @@ int main() {
   std::printf("%-8s %-8s %12s %14s %14s\n", "clients", "path", "commands/s", "mean latency",
               "p99 latency");
   for (int clients : {1, 8}) {
-    const TResult direct = Direct(clients);
+    const TResult direct = Direct(clients, printers);
     TResult lumora;
     TResult version;
     {

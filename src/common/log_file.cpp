@@ -32,7 +32,7 @@ TLogFile& TLogFile::Instance() {
   return instance;
 }
 
-TLogFile::TLogFile() : programName_(ProgramName()) {}
+TLogFile::TLogFile() : clock_(std::make_shared<TSystemClock>()), programName_(ProgramName()) {}
 
 TLogFile::~TLogFile() { Close(); }
 
@@ -85,6 +85,11 @@ void TLogFile::Close() {
   fileName_.clear();
 }
 
+void TLogFile::SetClock(std::shared_ptr<IClock> clock) {
+  std::scoped_lock lock(mutex_);
+  clock_ = clock ? std::move(clock) : std::make_shared<TSystemClock>();
+}
+
 void TLogFile::SetDirectory(const std::filesystem::path& directory) {
   std::scoped_lock lock(mutex_);
   directory_ = directory;
@@ -101,8 +106,8 @@ void TLogFile::SetProgramName(const std::string& name) {
 }
 
 std::filesystem::path TLogFile::CurrentFileName() const {
-  const TLocalTime now = Clock().LocalNow();
   std::scoped_lock lock(mutex_);
+  const TLocalTime now = clock_->LocalNow();
   return FileNameFor(now.day, now.month, now.year);
 }
 
@@ -113,16 +118,18 @@ std::filesystem::path TLogFile::FileNameFor(int day, int month, int year) const 
 
 void TLogFile::Write(std::string_view tag, std::string_view text) {
   if (!enabled_) return;  // a disabled log costs no time stamp and no formatting
-  const TLocalTime now = Clock().LocalNow();
   const long threadId = syscall(SYS_gettid);
+
+  // The stamp and the file are taken under the lock: the lines of a file then follow the order of
+  // their stamps, and a line stamped before midnight cannot reopen the previous day's file.
+  std::scoped_lock lock(mutex_);
+  if (!enabled_) return;
+  const TLocalTime now = clock_->LocalNow();
   std::string line = Format("[%.2d.%.2d.%.4d %.2d:%.2d:%.2d.%.3d ] [%.8ld] ", now.day, now.month,
                             now.year, now.hour, now.minute, now.second, now.millisecond, threadId);
   line += tag;
   line += text;
   line += "\r\n";
-
-  std::scoped_lock lock(mutex_);
-  if (!enabled_) return;
   const auto name = FileNameFor(now.day, now.month, now.year);
   if (file_ && name != fileName_) {
     std::fclose(file_);

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace common {
+
+class IClock;
 
 // The process-wide daily log: one file per day named <program>_dd.mm.yyyy.log in its directory.
 // Off until switched on; never raises: a line that cannot be written is lost.
@@ -33,6 +36,9 @@ class TLogFile {
   void Close();
   static const std::string& Separator();
 
+  // The clock of the time stamps and of the file's date; nullptr gives the system clock. The log
+  // reads it under its own lock, so the clock must not log.
+  void SetClock(std::shared_ptr<IClock> clock);
   void SetDirectory(const std::filesystem::path& directory);
   std::filesystem::path Directory() const;
   // The file name's first part; the program's own name by default.
@@ -47,6 +53,7 @@ class TLogFile {
   mutable std::mutex mutex_;
   std::FILE* file_ = nullptr;
   std::filesystem::path fileName_;
+  std::shared_ptr<IClock> clock_;
   std::filesystem::path directory_;
   std::string programName_;
   std::atomic<bool> enabled_{false};  // read without the lock to skip disabled lines fast

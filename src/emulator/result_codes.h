@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+
+#include "fiscal/protocol/result_text.h"
 
 namespace emulator {
 
@@ -29,10 +32,12 @@ inline constexpr uint8_t kNoReceiptPaper = 0x6B;
 inline constexpr uint8_t kNegativeChargeSum = 0x8C;
 inline constexpr uint8_t kNegativeDiscountSum = 0x8D;
 
-// A command refused with a result code; the handlers raise it before they change anything.
-class ERefused {
+// A command refused with a result code, whose text is its message; the handlers raise it
+// before they change anything.
+class ERefused : public std::runtime_error {
  public:
-  explicit ERefused(uint8_t code) : code_(code) {}
+  explicit ERefused(uint8_t code)
+      : std::runtime_error(fiscal::protocol::GetResultText(code)), code_(code) {}
   uint8_t Code() const { return code_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 
 #include "platform/system_error.h"
 
@@ -26,6 +28,7 @@ int RemainingMs(TSteady::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// B0 for a rate the line cannot run.
 speed_t SpeedCode(int baudRate) {
   switch (baudRate) {
     case 1200:
@@ -47,24 +50,18 @@ speed_t SpeedCode(int baudRate) {
     case 230400:
       return B230400;
     default:
-      throw ESystemError(EINVAL, "Unsupported baud rate " + std::to_string(baudRate));
+      return B0;
   }
 }
 
-// Waits until fd is ready for the given events or the time is up; true when ready.
-bool WaitReady(int fd, short events, int timeoutMs) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int n = poll(&p, 1, timeoutMs);
-    if (n > 0) return true;
-    if (n == 0) return false;
-    if (errno != EINTR) ThrowLastError();
-  }
-}
+// While the driver still holds bytes to send, this long between two looks, and no longer in all
+// than a frame needs at 1200 baud with room to spare.
+constexpr int kDrainPollMs = 10;
+constexpr int kDrainCeilingMs = 5000;
 
 }  // namespace
 
-TSerialDevice::TSerialDevice(const std::string& path) : path_(path) {
+TSerialDevice::TSerialDevice(const std::string& path, std::stop_token stop) : path_(path) {
   fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) ThrowLastError();
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -80,16 +77,57 @@ TSerialDevice::TSerialDevice(const std::string& path) : path_(path) {
   pseudoTerminal_ = terminal_ && fstat(fd_, &info) == 0 && major(info.st_rdev) >= 136 &&
                     major(info.st_rdev) <= 143;
   if (terminal_) ioctl(fd_, TIOCEXCL);
+  if (stop.stop_possible()) {
+    stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0) {
+      const int code = errno;
+      close(fd_);
+      errno = code;
+      ThrowLastError();
+    }
+    onStop_.emplace(std::move(stop), [fd = stopFd_] {
+      const uint64_t one = 1;
+      // Only fails when the counter is full, and then it is readable already.
+      [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+    });
+  }
 }
 
 TSerialDevice::~TSerialDevice() {
+  // No stop may signal a closed descriptor.
+  onStop_.reset();
+  if (stopFd_ >= 0) close(stopFd_);
   if (fd_ < 0) return;
   // A pseudo-terminal outlives us; leave it open to the next program.
   if (terminal_) ioctl(fd_, TIOCNXCL);
   close(fd_);
 }
 
+bool TSerialDevice::WaitReady(short events, int timeoutMs) {
+  // With no events asked for only the stop request is watched: a pause.
+  pollfd fds[2] = {};
+  nfds_t count = 0;
+  if (events != 0) fds[count++] = {fd_, events, 0};
+  const pollfd* stopEntry = nullptr;
+  if (stopFd_ >= 0) {
+    fds[count] = {stopFd_, POLLIN, 0};
+    stopEntry = &fds[count++];
+  }
+  for (;;) {
+    const int n = poll(fds, count, timeoutMs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowLastError();
+    if (stopEntry != nullptr && (stopEntry->revents & POLLIN)) throw EStopRequested();
+    return n > 0;
+  }
+}
+
+bool TSerialDevice::SupportsBaudRate(int baudRate) { return SpeedCode(baudRate) != B0; }
+
 void TSerialDevice::Configure(int baudRate) {
+  if (baudRate != 0 && !SupportsBaudRate(baudRate)) {
+    throw std::invalid_argument("Unsupported baud rate " + std::to_string(baudRate));
+  }
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) ThrowLastError();
   cfmakeraw(&tio);
@@ -124,7 +162,7 @@ size_t TSerialDevice::Write(const char* data, size_t size, int deadlineMs) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
-    if (!WaitReady(fd_, POLLOUT, RemainingMs(deadline))) break;
+    if (!WaitReady(POLLOUT, RemainingMs(deadline))) break;
   }
   return done;
 }
@@ -141,7 +179,7 @@ size_t TSerialDevice::Read(char* data, size_t size, int intervalMs, int totalMs)
     if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
     int wait = RemainingMs(deadline);
     if (done > 0 && intervalMs > 0 && intervalMs < wait) wait = intervalMs;
-    if (wait == 0 || !WaitReady(fd_, POLLIN, wait)) break;
+    if (wait == 0 || !WaitReady(POLLIN, wait)) break;
   }
   return done;
 }
@@ -152,6 +190,15 @@ void TSerialDevice::Purge() {
   tcflush(fd_, pseudoTerminal_ ? TCIFLUSH : TCIOFLUSH);
 }
 
-void TSerialDevice::Drain() { tcdrain(fd_); }
+void TSerialDevice::Drain() {
+  // Watched in steps rather than left to tcdrain, so that a stop request ends the wait. Once
+  // the driver's queue is empty only the UART's own few bytes are left for tcdrain.
+  int queued = 0;
+  for (int waited = 0; waited < kDrainCeilingMs && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0;
+       waited += kDrainPollMs) {
+    WaitReady(0, kDrainPollMs);
+  }
+  if (queued == 0) tcdrain(fd_);
+}
 
 }  // namespace platform

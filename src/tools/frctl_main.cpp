@@ -8,20 +8,20 @@
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/device/printer_tables.h"
+#include "fiscal/device/program_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
 #include "fiscal/remote/tovik_client.h"
 #include "fiscal/remote/tovik_connection.h"
-#include "platform/port_map.h"
 #include "tools/status_text.h"
 
 namespace {
 
 using fiscal::device::TFiscalPrinterDevice;
 
-// --device names a path, but the serial port opens by number: this one, mapped to the path.
-constexpr int kDevicePortNumber = 256;
+// --device names the line by its path; it has no COM number.
+constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
 constexpr uint8_t kStillPrinting = 0x50;
 
@@ -36,6 +36,7 @@ struct TOptions {
   int password = 30;
   int font = 1;
   std::string logDir;
+  std::string models;
 };
 
 struct TTableAddress {
@@ -53,8 +54,7 @@ struct TPrinterLink {
 TPrinterLink OpenLink(const TOptions& options) {
   TPrinterLink link;
   if (!options.device.empty()) {
-    platform::TPortMap::Instance().SetDevice(kDevicePortNumber, options.device);
-    link.port = std::make_unique<fiscal::link::TSerialPort>(kDevicePortNumber);
+    link.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, options.device);
     link.connection = std::make_shared<fiscal::link::TLocalConnection>(*link.port);
   } else if (!options.tovik.empty() || !options.tovikSocket.empty()) {
     std::unique_ptr<fiscal::remote::TTovikClient> client;
@@ -116,6 +116,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--password", options.password, "operator password")->capture_default_str();
   app.add_option("--log-dir", options.logDir, "write the daily log with every byte to DIR");
+  app.add_option("--models", options.models,
+                 "model list (default: Models.xml beside the program or in share/orvek)");
   app.set_version_flag("--version", common::VersionString());
 
   auto* status = app.add_subcommand("status", "show mode, submode, operator and flags");
@@ -157,7 +159,9 @@ int main(int argc, char** argv) {
 
   try {
     TPrinterLink link = OpenLink(options);
-    TFiscalPrinterDevice device(link.connection);
+    fiscal::device::TDeviceOptions deviceOptions;
+    deviceOptions.models = fiscal::device::LoadProgramModels(options.models);
+    TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
     device.SetOnCommand(RepeatWhileStillPrinting);
     device.Connect(options.baudRate, options.timeoutMs);
@@ -188,6 +192,12 @@ int main(int argc, char** argv) {
       std::fputs(tools::ModelReport(device.GetDeviceMetrics(), device.GetModel()).c_str(), stdout);
     }
     device.Close();
+  } catch (const fiscal::link::ESerialPortError& error) {
+    // The message is the one a network client gets; here a person wants the device and why.
+    const std::string& detail = error.Detail();
+    std::fprintf(stderr, "frctl: %s%s%s\n", error.what(), detail.empty() ? "" : ": ",
+                 detail.c_str());
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "frctl: %s\n", error.what());
     return 1;

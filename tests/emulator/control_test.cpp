@@ -16,7 +16,6 @@
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -32,17 +31,15 @@ constexpr int kPort = 58;
 // A host device on the given path.
 class Host {
  public:
-  explicit Host(const std::string& path) {
-    platform::TPortMap::Instance().SetDevice(kPort, path);
+  explicit Host(const std::string& path) : port_(kPort, path) {
     // Room for a frame paced at 9600 baud on a slow (sanitizer) build.
     link_->Connect(115200, 400);
     device_.SetPassword(kAdmin);
   }
-  ~Host() { platform::TPortMap::Instance().Clear(); }
   TFiscalPrinterDevice& Device() { return device_; }
 
  private:
-  fiscal::link::TSerialPort port_{kPort};
+  fiscal::link::TSerialPort port_;
   std::shared_ptr<fiscal::link::TLocalConnection> link_ =
       std::make_shared<fiscal::link::TLocalConnection>(port_);
   TFiscalPrinterDevice device_{link_};

@@ -12,7 +12,6 @@
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/protocol/printer_frame.h"
-#include "platform/port_map.h"
 #include "platform/serial_device.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
@@ -46,13 +45,11 @@ bool Eventually(TCondition condition) {
 // A host with the suite's serial port, link and device on frsim's pseudo-terminal.
 class Host {
  public:
-  explicit Host(const TFrsim& sim, int baudRate = 115200, int timeoutMs = kPortTimeoutMs) {
-    platform::TPortMap::Instance().SetDevice(kPort, sim.Path());
+  explicit Host(const TFrsim& sim, int baudRate = 115200, int timeoutMs = kPortTimeoutMs)
+      : port_(kPort, sim.Path()) {
     link_->Connect(baudRate, timeoutMs);
     device_.SetPassword(kAdmin);
   }
-  ~Host() { platform::TPortMap::Instance().Clear(); }
-
   TFiscalPrinterDevice& Device() { return device_; }
   uint8_t Run(const std::string& command) {
     std::string answer;
@@ -60,7 +57,7 @@ class Host {
   }
 
  private:
-  TSerialPort port_{kPort};
+  TSerialPort port_;
   std::shared_ptr<TLocalConnection> link_ = std::make_shared<TLocalConnection>(port_);
   TFiscalPrinterDevice device_{link_};
 };
@@ -99,6 +96,16 @@ TEST_P(CleanExchangeTest, StatusMetricsAndAReceipt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Baud, CleanExchangeTest, ::testing::Values(0, 9600, 115200));
+
+TEST(SlowLineTest, LongAnswerTakesLongerThanThePortTimeOut) {
+  // The long status body is 49 bytes: about 410 ms at 1200 baud, twice the port time-out, while
+  // no two bytes are further apart than a few milliseconds.
+  TFrsimOptions options = Fast();
+  options.baudRate = 1200;
+  TFrsim sim(options);
+  Host host(sim, 1200, 200);
+  EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftClosed);
+}
 
 struct TFaultCase {
   const char* name;

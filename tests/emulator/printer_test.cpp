@@ -7,6 +7,7 @@
 
 #include "command_bytes.h"
 #include "common/clock.h"
+#include "emulator/result_codes.h"
 #include "fiscal/device/long_printer_status.h"
 #include "fiscal/device/printer_status.h"
 
@@ -17,6 +18,18 @@ using namespace emulator_test;
 using fiscal::device::ExpandStatusFlags;
 
 uint8_t Result(const std::string& answer) { return static_cast<uint8_t>(answer.at(1)); }
+
+TEST(Refusal, IsAStandardExceptionCarryingItsCodeAndText) {
+  try {
+    Require(false, kInvalidPassword);
+    FAIL() << "no refusal";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Invalid password");
+    const auto* refusal = dynamic_cast<const ERefused*>(&error);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->Code(), kInvalidPassword);
+  }
+}
 
 struct TRefusalCase {
   const char* name;

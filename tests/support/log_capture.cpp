@@ -1,10 +1,17 @@
 #include "support/log_capture.h"
 
 #include <fstream>
+#include <utility>
 
 #include "common/log_file.h"
 
 namespace testing_support {
+
+TLogClockGuard::TLogClockGuard(std::shared_ptr<common::IClock> clock) {
+  common::Log().SetClock(std::move(clock));
+}
+
+TLogClockGuard::~TLogClockGuard() { common::Log().SetClock(nullptr); }
 
 TLogCapture::TLogCapture() {
   auto& log = common::Log();

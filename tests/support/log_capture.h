@@ -1,11 +1,26 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
 
+namespace common {
+class IClock;
+}
+
 namespace testing_support {
+
+// Gives the process log a clock of the test's choosing while the guard lives; the log goes back to
+// the system clock when the guard ends, also when the test fails.
+class TLogClockGuard {
+ public:
+  explicit TLogClockGuard(std::shared_ptr<common::IClock> clock);
+  ~TLogClockGuard();
+  TLogClockGuard(const TLogClockGuard&) = delete;
+  TLogClockGuard& operator=(const TLogClockGuard&) = delete;
+};
 
 // Switches the process log on into a temporary directory and reads back what was written.
 class TLogCapture {

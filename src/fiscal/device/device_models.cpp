@@ -39,7 +39,7 @@ TDeviceMetrics TFiscalPrinterDevice::GetDeviceMetrics() {
 void TFiscalPrinterDevice::UpdateModel() {
   model_ = DefaultModel();
   const TDeviceMetrics metrics = GetDeviceMetrics();
-  if (const TPrinterModel* found = models_.Find(metrics.Model)) model_ = found->Info();
+  if (const TPrinterModel* found = models_->Find(metrics.Model)) model_ = found->Info();
   LogModel(model_);
 }
 

@@ -101,14 +101,18 @@ int64_t TFiscalPrinterDevice::SumRegisters(int first, int step, int count) {
   return sum;
 }
 
-int64_t TFiscalPrinterDevice::ReadRegisterSumA() {
-  return ReadCashRegister(185) + ReadCashRegister(188) - ReadCashRegister(186) -
-         ReadCashRegister(187);
+int64_t TFiscalPrinterDevice::SumTwoLessTwo(int plus1, int plus2, int minus1, int minus2) {
+  // One statement per exchange: the operands of one expression may run in any order.
+  int64_t sum = ReadCashRegister(plus1);
+  sum += ReadCashRegister(plus2);
+  sum -= ReadCashRegister(minus1);
+  sum -= ReadCashRegister(minus2);
+  return sum;
 }
 
-int64_t TFiscalPrinterDevice::ReadRegisterSumB() {
-  return ReadCashRegister(64) + ReadCashRegister(67) - ReadCashRegister(65) - ReadCashRegister(66);
-}
+int64_t TFiscalPrinterDevice::ReadRegisterSumA() { return SumTwoLessTwo(185, 188, 186, 187); }
+
+int64_t TFiscalPrinterDevice::ReadRegisterSumB() { return SumTwoLessTwo(64, 67, 65, 66); }
 
 int64_t TFiscalPrinterDevice::ReadRegisterSumC() {
   return SumRegisters(121, kRegisterStep, kRegisterGroups);

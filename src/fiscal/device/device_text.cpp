@@ -107,10 +107,12 @@ int TFiscalPrinterDevice::PrintBoldString(int stations, const std::string& text)
   protocol::TBinStream request = Request(0x12);
   request.WriteByte(static_cast<uint8_t>(stations));
   request.WriteString(TextField(text, kBoldFieldLength, PrintWidth() / 2));
-  protocol::TBinStream answer(Run(request));
-  // The byte after four others; 0 when the answer is shorter.
-  answer.ReadString(4);
-  return answer.ReadByte();
+  const std::string answer = Run(request);
+  // The fifth byte when the printer sends one; the usual answer is the operator number alone,
+  // which is returned like every other printing command's.
+  constexpr size_t kLongAnswerByte = 4;
+  if (answer.size() > kLongAnswerByte) return static_cast<uint8_t>(answer[kLongAnswerByte]);
+  return FirstByte(answer);
 }
 
 void TFiscalPrinterDevice::PrintDocHeader(const std::string& text, int number) {

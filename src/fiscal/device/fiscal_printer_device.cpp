@@ -1,11 +1,9 @@
 #include "fiscal/device/fiscal_printer_device.h"
 
-#include "common/clock.h"
 #include "common/log_file.h"
+#include "fiscal/device/load_printer_models.h"
 #include "fiscal/device/log_text.h"
 #include "fiscal/device/printer_command.h"
-#include "fiscal/device/status_command.h"
-#include "fiscal/device/xml_model_format.h"
 #include "fiscal/protocol/bin_stream.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
@@ -16,22 +14,30 @@ namespace fiscal::device {
 namespace {
 
 constexpr uint8_t kGetShortStatus = 0x10;
-constexpr const char* kModelFileName = "Models.xml";
 constexpr uint8_t kContinuePrint = 0xB0;
 constexpr int kPollIntervalMs = 100;
+constexpr const char* kPaperOutText = "Нет бумаги";
+constexpr const char* kStoppingText = "Ожидание печати прервано: сервер останавливается";
 
 bool IsLongReportMode(uint8_t mode) { return mode == 11 || mode == 12 || mode == 14; }
 
+// "Печать не завершилась за 30 с", or in milliseconds for a limit of no whole seconds.
+std::string PrintWaitTimeoutText(int64_t limitMs) {
+  const std::string limit =
+      limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " с" : std::to_string(limitMs) + " мс";
+  return "Печать не завершилась за " + limit;
+}
+
 }  // namespace
 
-TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link)
-    : TFiscalPrinterDevice(std::move(link), common::ProgramDirectory() / kModelFileName) {}
-
 TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link,
-                                           const std::filesystem::path& modelFile)
-    : link_(std::move(link)) {
-  TXmlModelFormat().LoadModels(modelFile, models_);
-}
+                                           TDeviceOptions options)
+    : link_(std::move(link)),
+      models_(options.models ? std::move(options.models) : BuiltInPrinterModels()),
+      statusCommand_(options.statusCommand),
+      printWaitTimeoutMs_(options.printWaitTimeoutMs),
+      stop_(std::move(options.stop)),
+      clock_(options.clock ? *options.clock : systemClock_) {}
 
 TFiscalPrinterDevice::~TFiscalPrinterDevice() = default;
 
@@ -181,7 +187,7 @@ TPrinterStatus TFiscalPrinterDevice::ReadLongStatus() {
 }
 
 TPrinterStatus TFiscalPrinterDevice::ReadStatus() {
-  switch (StatusCommand()) {
+  switch (statusCommand_) {
     case 0:
       return model_.CapShortEcrStatus ? ReadShortStatus() : ReadLongStatus();
     case 1:
@@ -191,21 +197,34 @@ TPrinterStatus TFiscalPrinterDevice::ReadStatus() {
   }
 }
 
-TPrinterStatus TFiscalPrinterDevice::WaitForPrinting() {
+std::optional<int64_t> TFiscalPrinterDevice::PrintWaitDeadline() {
+  if (printWaitTimeoutMs_ <= 0) return std::nullopt;
+  return clock_.NowMs() + printWaitTimeoutMs_;
+}
+
+void TFiscalPrinterDevice::CheckPrintWait(std::optional<int64_t> deadlineMs) {
+  if (stop_.stop_requested()) throw std::runtime_error(kStoppingText);
+  if (deadlineMs && clock_.NowMs() >= *deadlineMs) {
+    throw std::runtime_error(PrintWaitTimeoutText(printWaitTimeoutMs_));
+  }
+}
+
+TPrinterStatus TFiscalPrinterDevice::PollWhilePrinting(std::optional<int64_t> deadlineMs) {
   for (;;) {
+    CheckPrintWait(deadlineMs);
     const TPrinterStatus status = ReadStatus();
     switch (status.Submode) {
       case kSubmodeReady:
         return status;
       case kSubmodePaperOut:
       case kSubmodePaperOutAfterPrint:
-        throw std::runtime_error("Нет бумаги");
+        throw std::runtime_error(kPaperOutText);
       case kSubmodeAwaitingContinue:
         ContinuePrint();
         break;
       case kSubmodePrinting:
       case kSubmodePrintingLong:
-        common::Clock().SleepMs(kPollIntervalMs);
+        clock_.SleepMs(kPollIntervalMs);
         break;
       default:
         return status;
@@ -213,11 +232,16 @@ TPrinterStatus TFiscalPrinterDevice::WaitForPrinting() {
   }
 }
 
+TPrinterStatus TFiscalPrinterDevice::WaitForPrinting() {
+  return PollWhilePrinting(PrintWaitDeadline());
+}
+
 TPrinterStatus TFiscalPrinterDevice::WaitForPrintEnd() {
+  const std::optional<int64_t> deadlineMs = PrintWaitDeadline();
   for (;;) {
-    const TPrinterStatus status = WaitForPrinting();
+    const TPrinterStatus status = PollWhilePrinting(deadlineMs);
     if (!IsLongReportMode(status.Mode)) return status;
-    common::Clock().SleepMs(kPollIntervalMs);
+    clock_.SleepMs(kPollIntervalMs);
   }
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
+#include "common/clock.h"
 #include "fiscal/device/command_rec.h"
+#include "fiscal/device/device_options.h"
 #include "fiscal/device/fiscal_printer_interface.h"
 #include "fiscal/device/long_printer_status.h"
 #include "fiscal/device/model_info.h"
@@ -32,11 +35,8 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
 
   using TCommandEvent = device::TCommandEvent;
 
-  // Loads the model list from "Models.xml" in the program's directory.
-  explicit TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link);
-  // Loads the model list from the given file instead.
-  TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link,
-                       const std::filesystem::path& modelFile);
+  explicit TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnection> link,
+                                TDeviceOptions options = {});
   ~TFiscalPrinterDevice() override;
   TFiscalPrinterDevice(const TFiscalPrinterDevice&) = delete;
   TFiscalPrinterDevice& operator=(const TFiscalPrinterDevice&) = delete;
@@ -64,11 +64,12 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
 
   TPrinterStatus ReadShortStatus();
   TPrinterStatus ReadLongStatus();
-  // By the process-wide status command setting.
+  // By the status command of the options.
   TPrinterStatus ReadStatus();
-  // Polls until the printer no longer prints; raises "Нет бумаги" when paper is out.
+  // Polls until the printer no longer prints; raises "Нет бумаги" when paper is out. Past the
+  // options' time limit, or on a stop request, raises std::runtime_error saying so.
   TPrinterStatus WaitForPrinting();
-  // Waits also while a long report prints.
+  // Waits also while a long report prints, within one time limit.
   TPrinterStatus WaitForPrintEnd();
 
   const TModelInfo& Model() const { return model_; }
@@ -77,7 +78,7 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   void UpdateModel() override;
   // The model's print width, or 40 when it gives none.
   int PrintWidth() const override;
-  const TPrinterModels& Models() const { return models_; }
+  const TPrinterModels& Models() const { return *models_; }
   const TPrinterTables& Tables() const { return tables_; }
   const TPrinterFields& Fields() const { return fields_; }
   TDeviceTables GetDeviceTables() const override { return deviceTables_; }
@@ -241,7 +242,14 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   int AmountOperation(uint8_t code, const char* name, const TAmountOperation& operation);
   void Simple(uint8_t code, const char* name);
   void WithByte(uint8_t code, const std::string& logText, int value);
+  // The print wait: the clock reading past which it gives up (none without a limit), the check
+  // before every poll, and the polling itself.
+  std::optional<int64_t> PrintWaitDeadline();
+  void CheckPrintWait(std::optional<int64_t> deadlineMs);
+  TPrinterStatus PollWhilePrinting(std::optional<int64_t> deadlineMs);
   int64_t SumRegisters(int first, int step, int count);
+  // R(plus1) + R(plus2) - R(minus1) - R(minus2), read in that order.
+  int64_t SumTwoLessTwo(int plus1, int plus2, int minus1, int minus2);
 
   std::shared_ptr<link::IPrinterConnection> link_;
   int32_t password_ = 0;
@@ -249,8 +257,13 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   TModelInfo model_;
   TPrinterTables tables_;
   TPrinterFields fields_;
-  TPrinterModels models_;
+  std::shared_ptr<const TPrinterModels> models_;
   TDeviceTables deviceTables_;
+  const int statusCommand_;
+  const int64_t printWaitTimeoutMs_;
+  const std::stop_token stop_;
+  common::TSystemClock systemClock_;
+  common::IClock& clock_;
 };
 
 }  // namespace fiscal::device

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace fiscal::device {
 
 namespace {
 
 constexpr std::array<int32_t, 7> kBaudRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// What the printer reports for a code it does not know.
 constexpr uint8_t kFallbackBaudCode = 1;
 constexpr uint8_t kLargestTimeoutCode = 255;
 
@@ -20,7 +23,9 @@ uint8_t BaudRateToCode(int32_t baudRate) {
   for (size_t code = 0; code < kBaudRates.size(); ++code) {
     if (kBaudRates[code] == baudRate) return static_cast<uint8_t>(code);
   }
-  return kFallbackBaudCode;
+  // Never a code for another rate: the printer would switch to a speed the host does not use.
+  throw std::invalid_argument("Baud rate " + std::to_string(baudRate) +
+                              " is not one the printer supports");
 }
 
 int32_t CodeToBaudRate(uint8_t code) {

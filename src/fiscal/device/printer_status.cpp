@@ -1,14 +1,8 @@
 #include "fiscal/device/printer_status.h"
 
-#include <atomic>
-
-#include "fiscal/device/status_command.h"
-
 namespace fiscal::device {
 
 namespace {
-
-std::atomic<int> gStatusCommand{0};
 
 // Bits of the flags word that are set when their condition is absent.
 constexpr uint16_t kInvertedBits = 0b0000'0011'1110'0011;  // bits 0, 1, 5 to 9
@@ -21,9 +15,5 @@ std::array<bool, 16> ExpandStatusFlags(uint16_t word) {
   for (int i = 0; i < 16; ++i) flags[i] = (adjusted >> i) & 1;
   return flags;
 }
-
-int StatusCommand() { return gStatusCommand.load(); }
-
-void SetStatusCommand(int value) { gStatusCommand.store(value); }
 
 }  // namespace fiscal::device

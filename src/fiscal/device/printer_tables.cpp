@@ -22,6 +22,20 @@ void RequireInteger(const TPrinterFieldRec& field) {
   if (field.FieldType != kFieldTypeInteger) throw std::runtime_error("Invalid field type");
 }
 
+// A whole decimal number with an optional '+' that fits TInt.
+template <typename TInt>
+TInt ParseDecimal(const std::string& text) {
+  TInt value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (text.empty() || error != std::errc() || end != last) {
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+  }
+  return value;
+}
+
 }  // namespace
 
 TPrinterTable::TPrinterTable(TPrinterTables& owner, const TPrinterTableRec& rec)
@@ -71,20 +85,12 @@ std::string EncodeFieldValue(const TPrinterFieldRec& field, const std::string& t
     return bytes;
   }
   RequireInteger(field);
-  // A negative number goes out as its two's complement.
-  return protocol::IntToBin(static_cast<int64_t>(StrToInt(text)), field.Size);
+  // 64 bits for fields of up to 8 bytes; a negative number goes out as its two's complement.
+  return protocol::IntToBin(StrToInt64(text), field.Size);
 }
 
-int32_t StrToInt(const std::string& text) {
-  int32_t value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (text.empty() || error != std::errc() || end != last) {
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
-  }
-  return value;
-}
+int32_t StrToInt(const std::string& text) { return ParseDecimal<int32_t>(text); }
+
+int64_t StrToInt64(const std::string& text) { return ParseDecimal<int64_t>(text); }
 
 }  // namespace fiscal::device

@@ -94,7 +94,8 @@ int64_t FieldValueToInt(const TPrinterFieldRec& field, const std::string& bytes)
 std::string FieldValueToStr(const TPrinterFieldRec& field, const std::string& bytes);
 std::string EncodeFieldValue(const TPrinterFieldRec& field, const std::string& text);
 
-// A whole decimal 32-bit integer, or std::invalid_argument naming the text.
+// A whole decimal 32-bit (64-bit) integer, or std::invalid_argument naming the text.
 int32_t StrToInt(const std::string& text);
+int64_t StrToInt64(const std::string& text);
 
 }  // namespace fiscal::device

@@ -51,11 +51,12 @@ void TXmlModelFormat::LoadModels(const std::filesystem::path& fileName,
       TModelInfo model;
       if (ReadModel(node, model)) models.Add(model);
     }
-    for (const TModelInfo& builtIn : BuiltInModels()) {
-      if (models.Find(builtIn.ID) == nullptr) models.Add(builtIn);
-    }
   } catch (const std::exception& error) {
     common::Log().Error(error.what());
+  }
+  // The built-in models are there whatever became of the file, which only adds and overrides.
+  for (const TModelInfo& builtIn : BuiltInModels()) {
+    if (models.Find(builtIn.ID) == nullptr) models.Add(builtIn);
   }
 }
 

@@ -16,8 +16,8 @@ class TPrinterModels;
 class TXmlModelFormat {
  public:
   // Fills the list from the file, then adds each built-in model whose ID the file did not use.
-  // Never raises: a file that cannot be read is logged and leaves the list empty, a model that
-  // cannot be read is logged and skipped.
+  // Never raises: a file that cannot be read is logged and leaves only the built-in models, a
+  // model that cannot be read is logged and skipped.
   void LoadModels(const std::filesystem::path& fileName, TPrinterModels& models) const;
   // False (and the reason logged) when an element is missing or holds a bad value.
   bool ReadModel(const pugi::xml_node& node, TModelInfo& model) const;

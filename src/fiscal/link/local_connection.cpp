@@ -49,8 +49,9 @@ void TLocalConnection::Exchange(int32_t answerTimeoutMs, const std::string& fram
   bool checksumFailed = false;
   if (!ReadAnswer(checksumFailed)) {
     if (!checksumFailed) throw ECommunicationError("Not connected");
-    // The printer repeats its answer after ENQ; what it sends then is not looked at.
-    Synchronise(false);
+    // The printer repeats its answer after ENQ. A NAK means it has none left to give, and a
+    // frame whose checksum failed is never passed on as an answer.
+    if (!Synchronise(false)) throw ECommunicationError("Not connected");
   }
 }
 
@@ -75,11 +76,13 @@ bool TLocalConnection::ReadAnswer(bool& checksumFailed) {
   if (!ReadLoggedByte(byte)) return false;
   answer_ += byte;
   const auto length = static_cast<unsigned char>(byte);
-  port_.SetTimeouts(port_.Timeout());
-  const std::string body = port_.ReadBlock(length + 1u);
+  // A long answer on a slow line takes longer than one port time-out.
+  const size_t bodySize = length + 1u;
+  port_.SetTimeouts(port_.Timeout() + port_.LineTimeMs(bodySize));
+  const std::string body = port_.ReadBlock(bodySize);
   common::Log().DataDump(kReadPrefix, body);
   answer_ += body;
-  const std::string_view lenAndData(answer_.data() + 1, length + 1u);
+  const std::string_view lenAndData(answer_.data() + 1, bodySize);
   if (protocol::TPrinterFrame::GetCRC(lenAndData) == answer_.back()) {
     WriteBytes(std::string(1, protocol::kACK));
     port_.Flush();

@@ -1,7 +1,8 @@
 #include "fiscal/link/serial_port.h"
 
+#include <algorithm>
+
 #include "common/log_file.h"
-#include "platform/port_map.h"
 #include "platform/serial_device.h"
 #include "platform/system_error.h"
 
@@ -15,7 +16,8 @@ constexpr int kDefaultWriteAllowanceMs = 1000;
 
 }  // namespace
 
-TSerialPort::TSerialPort(int portNumber) : portNumber_(portNumber) {}
+TSerialPort::TSerialPort(int portNumber, std::string devicePath, std::stop_token stop)
+    : portNumber_(portNumber), devicePath_(std::move(devicePath)), stop_(std::move(stop)) {}
 
 TSerialPort::~TSerialPort() = default;
 
@@ -26,6 +28,10 @@ auto TSerialPort::Retry(const char* failureText, TCall&& call) {
   for (int attempt = 1;; ++attempt) {
     try {
       return call();
+    } catch (const platform::EStopRequested& stopped) {
+      // Asked to stop, not a failure of the line: no retry, and the port stays as it is.
+      common::Log().Error(stopped.what());
+      throw ESerialPortError(stopped.what());
     } catch (const platform::ESystemError& error) {
       common::Log().Error(failureText);
       common::Log().Error(std::string(error.what()) + " (" + std::to_string(error.Code()) + ")");
@@ -48,17 +54,17 @@ bool TSerialPort::IsOpen() const { return device_ != nullptr; }
 
 void TSerialPort::Open() {
   if (device_) return;
-  const std::string path = platform::TPortMap::Instance().DevicePath(portNumber_);
   std::unique_ptr<platform::TSerialDevice> device;
   try {
-    device = std::make_unique<platform::TSerialDevice>(path);
+    device = std::make_unique<platform::TSerialDevice>(devicePath_, stop_);
   } catch (const platform::ESystemError& error) {
+    const std::string detail = devicePath_ + ": " + error.what();
     common::Log().Error("Cannot open port");
-    common::Log().Error(PortName() + " (" + path + "): " + error.what());
-    throw ESerialPortError("Cannot open port", error.Code());
+    common::Log().Error(PortName() + " " + detail);
+    throw ESerialPortError("Cannot open port", error.Code(), detail);
   }
   common::Log().Debug(common::TLogFile::Separator());
-  common::Log().Debug(PortName() + " = " + path);
+  common::Log().Debug(PortName() + " = " + devicePath_);
   // Every terminal counts as RS-232; anything else named as a port is refused.
   const bool rs232 = device->IsTerminal();
   const char* subtype = rs232 ? "PST_RS232" : "PST_UNSPECIFIED";
@@ -89,6 +95,13 @@ void TSerialPort::Close() { device_.reset(); }
 
 void TSerialPort::SetBaudRate(int32_t baudRate) {
   if (baudRate == baudRate_) return;
+  // Refused before anything changes: the port keeps its rate and stays open. 0 leaves the line
+  // at its own rate.
+  if (baudRate != 0 && !platform::TSerialDevice::SupportsBaudRate(baudRate)) {
+    const std::string text = "Unsupported baud rate " + std::to_string(baudRate);
+    common::Log().Error(PortName() + ": " + text);
+    throw ESerialPortError(text);
+  }
   baudRate_ = baudRate;
   if (device_) ApplySettings();
 }
@@ -100,9 +113,20 @@ void TSerialPort::SetTimeouts(int32_t totalMs) {
   readDeadline_ = totalMs;
 }
 
+int32_t TSerialPort::LineTimeMs(size_t count) const {
+  if (baudRate_ <= 0) return 0;
+  constexpr int64_t kBitsPerByte = 10;
+  const int64_t bitsTimesMs = static_cast<int64_t>(count) * kBitsPerByte * 1000;
+  return static_cast<int32_t>(
+      std::min<int64_t>((bitsTimesMs + baudRate_ - 1) / baudRate_, INT32_MAX));
+}
+
 void TSerialPort::Purge() { Handle().Purge(); }
 
-void TSerialPort::Flush() { Handle().Drain(); }
+void TSerialPort::Flush() {
+  auto& device = Handle();
+  Retry("FlushFileBuffers function failed.", [&] { device.Drain(); });
+}
 
 void TSerialPort::Write(const std::string& bytes) {
   if (bytes.empty()) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fiscal/link/serial_port.h"
+#include "platform/port_map.h"
 
 namespace printserver::net {
 
@@ -13,7 +14,8 @@ class TSession;
 // One COM port any session has touched: its serial port, who opened it last and who locks it.
 class TPort {
  public:
-  explicit TPort(int portNumber) : serialPort_(portNumber) {}
+  explicit TPort(int portNumber)
+      : serialPort_(portNumber, platform::TPortMap::Instance().DevicePath(portNumber)) {}
 
   int PortNumber() const { return serialPort_.PortNumber(); }
   fiscal::link::TSerialPort& SerialPort() { return serialPort_; }

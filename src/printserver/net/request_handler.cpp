@@ -17,6 +17,7 @@
 #include "fiscal/link/device_ports.h"
 #include "fiscal/link/printer_connection.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
 
@@ -93,7 +94,9 @@ const std::vector<TCommand>& Commands() {
          return std::string();
        }},
       {"GETPORTNAMES", false, false,
-       [](TConnectionId, const TParams&) { return fiscal::link::TDevicePorts::Text(); }},
+       [](TConnectionId, const TParams&) {
+         return fiscal::link::TDevicePorts::Text(platform::TPortMap::Instance());
+       }},
       {"GETCOMPUTERNAME", false, false,
        [](TConnectionId, const TParams&) { return ComputerName(); }},
       {"ADMINUNLOCKPORT", false, false,

@@ -6,7 +6,6 @@
 
 #include "common/ini_file.h"
 #include "common/log_file.h"
-#include "fiscal/device/status_command.h"
 #include "platform/port_map.h"
 
 namespace printserver::net {
@@ -53,7 +52,6 @@ void TServerParams::SetDefaults() {
 void TServerParams::SetStatusCommand(int32_t value) {
   if (value < 0 || value > 2) return;
   statusCommand_ = value;
-  fiscal::device::SetStatusCommand(value);
 }
 
 void TServerParams::Load() {

@@ -31,7 +31,7 @@ class TServerParams {
   int32_t SessionTimeout = 10;  // seconds
   bool SessionTimeoutEnabled = false;
   int32_t StatusCommand() const { return statusCommand_; }
-  // Takes 0, 1 or 2 and passes it on to the print wait; keeps the old value otherwise.
+  // Takes 0, 1 or 2, the status request of the print wait; keeps the old value otherwise.
   void SetStatusCommand(int32_t value);
 
  private:

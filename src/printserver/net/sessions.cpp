@@ -5,11 +5,14 @@
 
 #include "common/clock.h"
 #include "common/driver_error.h"
+#include "common/log_file.h"
 #include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/load_printer_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/printing_commands.h"
+#include "printserver/net/server_params.h"
 
 namespace printserver::net {
 
@@ -19,6 +22,7 @@ constexpr int32_t kPortLockedCode = -18;
 constexpr const char* kPortLockedText = "Порт заблокирован";
 constexpr int kPrinterBusy = 0x50;
 constexpr size_t kTimeoutSize = 4;
+constexpr const char* kModelFile = "Models.xml";
 
 }  // namespace
 
@@ -101,7 +105,10 @@ void TSession::ReleaseCurrentPort() {
 fiscal::device::TFiscalPrinterDevice& TSession::Device() {
   if (!device_) {
     auto link = std::make_shared<fiscal::link::TLocalConnection>(CurrentPort().SerialPort());
-    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link));
+    fiscal::device::TDeviceOptions options;
+    options.statusCommand = TServerParams::Instance().StatusCommand();
+    options.models = fiscal::device::LoadPrinterModels(common::ProgramDirectory() / kModelFile);
+    device_ = std::make_unique<fiscal::device::TFiscalPrinterDevice>(std::move(link), options);
   }
   return *device_;
 }

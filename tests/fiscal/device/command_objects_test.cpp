@@ -8,7 +8,6 @@
 #include "fiscal/protocol/bin_stream.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ using testing_support::TReplayConnection;
 
 class CommandObjectsTest : public ::testing::Test {
  protected:
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(CommandObjectsTest, LongSerialIsCheckedBeforeAnythingIsSent) {
@@ -43,6 +41,19 @@ TEST_F(CommandObjectsTest, LongSerialIsCheckedBeforeAnythingIsSent) {
   link_->Answer(Bytes("0E 00"));
   EXPECT_EQ(device_.ExecuteCommand(command), 0);
   EXPECT_EQ(link_->Requests().at(0), Bytes("0E 00 00 00 00 00 00 00 00 00 00 00"));
+}
+
+TEST_F(CommandObjectsTest, PortRateOutsideThePrintersTableIsRefusedNothingSent) {
+  // Sent anyway, the printer would switch its line to a speed the host does not use.
+  for (const int32_t rate : {1200, 14400, 0}) {
+    try {
+      device_.SetPortParams(0, rate, 100);
+      ADD_FAILURE() << rate;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(std::to_string(rate)), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(link_->frames.empty());
 }
 
 TEST_F(CommandObjectsTest, AnswerIsDecodedOnlyOnSuccess) {
@@ -104,7 +115,7 @@ TEST(PortCodes, TimeoutCodes) {
 TEST(PortCodes, BaudCodes) {
   EXPECT_EQ(BaudRateToCode(2400), 0);
   EXPECT_EQ(BaudRateToCode(115200), 6);
-  EXPECT_EQ(BaudRateToCode(1200), 1);
+  EXPECT_THROW(BaudRateToCode(1200), std::invalid_argument);
   for (const uint8_t code : {1, 7, 200}) EXPECT_EQ(CodeToBaudRate(code), 4800);
   EXPECT_EQ(CodeToBaudRate(0), 2400);
   EXPECT_EQ(CodeToBaudRate(6), 115200);

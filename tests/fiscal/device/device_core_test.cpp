@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stop_token>
 
 #include "common/clock.h"
 #include "fiscal/device/fiscal_printer_device.h"
-#include "fiscal/device/status_command.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/protocol/bin_stream.h"
 #include "fiscal/protocol/printer_frame.h"
-#include "platform/port_map.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
 
@@ -34,20 +33,18 @@ std::string LongStatus(uint8_t mode, uint8_t submode) {
   return data;
 }
 
+// A device on a replayed link whose print wait polls the short status on a manual clock.
 class DeviceCoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_ = std::make_shared<common::TManualClock>();
-    common::SetClock(clock_);
-    SetStatusCommand(1);
+  TDeviceOptions Options(int statusCommand = 1) {
+    TDeviceOptions options;
+    options.statusCommand = statusCommand;
+    options.clock = &clock_;
+    return options;
   }
-  void TearDown() override {
-    common::SetClock(nullptr);
-    SetStatusCommand(0);
-  }
+  common::TManualClock clock_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_};
-  std::shared_ptr<common::TManualClock> clock_;
+  TFiscalPrinterDevice device_{link_, Options()};
 };
 
 TEST_F(DeviceCoreTest, ExecuteFramesTheDataAndSplitsTheAnswer) {
@@ -117,19 +114,24 @@ TEST_F(DeviceCoreTest, OnCommandRepeatsWhileItAsks) {
   EXPECT_EQ(link_->frames.size(), 3u);
 }
 
-TEST_F(DeviceCoreTest, StatusChoiceFollowsTheSetting) {
-  device_.SetPassword(30);
-  SetStatusCommand(0);  // no model detected: long status
+TEST_F(DeviceCoreTest, StatusChoiceFollowsTheOptions) {
+  const struct {
+    int statusCommand;
+    char code;  // of the request sent
+  } cases[] = {{0, 0x11} /* no model detected: long */, {1, 0x10}, {2, 0x11}, {7, 0x11}};
+  for (const auto& c : cases) {
+    TFiscalPrinterDevice device(link_, Options(c.statusCommand));
+    device.SetPassword(30);
+    link_->Answer(c.code == 0x10 ? ShortStatus(6, 0) : LongStatus(6, 0));
+    EXPECT_EQ(device.ReadStatus().Mode, 6) << c.statusCommand;
+    EXPECT_EQ(link_->Requests().back(), std::string(1, c.code) + Bytes("1E 00 00 00"));
+  }
+  // Two devices of one process, each with its own setting.
+  TFiscalPrinterDevice longOne(link_, Options(2));
   link_->Answer(LongStatus(4, 0));
-  EXPECT_EQ(device_.ReadStatus().Mode, 4);
-  EXPECT_EQ(link_->frames.back(), TPrinterFrame::Encode(Bytes("11 1E 00 00 00")));
-  SetStatusCommand(1);
   link_->Answer(ShortStatus(2, 0));
+  EXPECT_EQ(longOne.ReadStatus().Mode, 4);
   EXPECT_EQ(device_.ReadStatus().Mode, 2);
-  EXPECT_EQ(link_->frames.back()[2], 0x10);
-  SetStatusCommand(7);
-  link_->Answer(LongStatus(8, 0));
-  EXPECT_EQ(device_.ReadStatus().Mode, 8);
 }
 
 TEST_F(DeviceCoreTest, StatusFlagsAreExpanded) {
@@ -153,7 +155,7 @@ TEST_F(DeviceCoreTest, WaitForPrintingBySubmode) {
   link_->Answer(Bytes("B0 00"));
   link_->Answer(ShortStatus(2, 0));
   EXPECT_EQ(device_.WaitForPrinting().Submode, 0);
-  EXPECT_EQ(clock_->SleptMs(), 200);
+  EXPECT_EQ(clock_.SleptMs(), 200);
   EXPECT_EQ(link_->frames.at(3)[2], static_cast<char>(0xB0));
 
   link_->Answer(ShortStatus(2, 6));
@@ -175,7 +177,57 @@ TEST_F(DeviceCoreTest, WaitForPrintEndWaitsOutLongReports) {
   link_->Answer(ShortStatus(11, 0));
   link_->Answer(ShortStatus(4, 0));
   EXPECT_EQ(device_.WaitForPrintEnd().Mode, 4);
-  EXPECT_EQ(clock_->SleptMs(), 200);
+  EXPECT_EQ(clock_.SleptMs(), 200);
+  EXPECT_EQ(link_->frames.size(), 3u);
+}
+
+TEST_F(DeviceCoreTest, PrintWaitGivesUpPastItsLimit) {
+  const struct {
+    const char* name;
+    int64_t limitMs;
+    std::string status;  // answered for ever
+    bool untilPrintEnd;
+    size_t polls;  // one every 100 ms until the limit
+    const char* message;
+  } cases[] = {
+      {"printing", 1000, ShortStatus(2, 4), false, 10, "Печать не завершилась за 1 с"},
+      {"long report", 1000, ShortStatus(12, 0), true, 10, "Печать не завершилась за 1 с"},
+      {"part of a second", 250, ShortStatus(2, 5), true, 3, "Печать не завершилась за 250 мс"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDeviceOptions options = Options();
+    options.printWaitTimeoutMs = c.limitMs;
+    TFiscalPrinterDevice device(link_, options);
+    link_->frames.clear();
+    link_->answers.clear();
+    for (int i = 0; i < 20; ++i) link_->Answer(c.status);
+    try {
+      c.untilPrintEnd ? device.WaitForPrintEnd() : device.WaitForPrinting();
+      ADD_FAILURE() << "the wait should have given up";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(link_->frames.size(), c.polls);
+  }
+}
+
+TEST_F(DeviceCoreTest, StopRequestEndsThePrintWaitWithinOnePoll) {
+  std::stop_source stop;
+  TDeviceOptions options = Options();
+  options.stop = stop.get_token();
+  TFiscalPrinterDevice device(link_, options);
+  for (int i = 0; i < 10; ++i) link_->Answer(ShortStatus(12, 4));
+  // The stop comes while the third poll is under way.
+  device.SetOnCommand([&](TFiscalPrinterDevice&, TCommandRec&) {
+    if (link_->frames.size() == 3) stop.request_stop();
+  });
+  try {
+    device.WaitForPrintEnd();
+    FAIL() << "the wait should have stopped";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Ожидание печати прервано: сервер останавливается");
+  }
   EXPECT_EQ(link_->frames.size(), 3u);
 }
 
@@ -200,18 +252,17 @@ TEST_F(DeviceCoreTest, LongStatusTextFields) {
 
 TEST(DeviceOverTheLine, StatusThroughARealPseudoTerminal) {
   testing_support::TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(46, printer.Path());
-  fiscal::link::TSerialPort port(46);
+  fiscal::link::TSerialPort port(46, printer.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
   link->Connect(115200, 500);
-  TFiscalPrinterDevice device(link);
+  TDeviceOptions options;
+  options.statusCommand = 1;
+  TFiscalPrinterDevice device(link, options);
   device.SetPassword(30);
   const std::string request = TPrinterFrame::Encode(Bytes("10 1E 00 00 00"));
   const std::string answer = TPrinterFrame::Encode(ShortStatus(4, 0));
   printer.Run({{Bytes("05"), Bytes("15")}, {request, Bytes("06") + answer}, {Bytes("06"), ""}});
-  SetStatusCommand(1);
   EXPECT_EQ(device.ReadStatus().Mode, 4);
-  SetStatusCommand(0);
   EXPECT_EQ(printer.Received(), printer.Expected());
 }
 

@@ -1,14 +1,12 @@
 // The device against the virtual printer: composites, caches and model detection end to end.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "emulator/frsim.h"
 #include "fiscal/device/fiscal_printer_device.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -21,7 +19,6 @@ constexpr int kReceipt = 2;
 class DeviceFrsimTest : public ::testing::Test {
  protected:
   explicit DeviceFrsimTest(int model = 252) : sim_(Options(model)) {
-    platform::TPortMap::Instance().SetDevice(kPortNumber, sim_.Path());
     device_.Connect(115200, 500);
     device_.SetPassword(30);
   }
@@ -31,18 +28,12 @@ class DeviceFrsimTest : public ::testing::Test {
     options.model = model;
     return options;
   }
-  std::filesystem::path ModelFile() {
-    const auto path = log_.Dir().Path() / "Models.xml";
-    std::ofstream(path) << "<Root><Models/></Root>";
-    return path;
-  }
-
   testing_support::TLogCapture log_;
   emulator::TFrsim sim_;
-  fiscal::link::TSerialPort port_{kPortNumber};
+  fiscal::link::TSerialPort port_{kPortNumber, sim_.Path()};
   std::shared_ptr<fiscal::link::TLocalConnection> link_ =
       std::make_shared<fiscal::link::TLocalConnection>(port_);
-  TFiscalPrinterDevice device_{link_, ModelFile()};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(DeviceFrsimTest, RussianLinesComeBackFromTheTapeCutToTheModelWidth) {
@@ -54,6 +45,12 @@ TEST_F(DeviceFrsimTest, RussianLinesComeBackFromTheTapeCutToTheModelWidth) {
   const std::vector<std::string> expected = {"Добрый день, уважаемый п", "окупатель", "Итого: 100",
                                              "Сумма               5.00"};
   EXPECT_EQ(sim_.Tape(), expected);
+}
+
+TEST_F(DeviceFrsimTest, BoldLineReturnsTheOperatorTheVirtualPrinterAnswers) {
+  device_.UpdateModel();
+  EXPECT_EQ(device_.PrintBoldString(kReceipt, "Итого"), 30);
+  EXPECT_EQ(sim_.Tape(), std::vector<std::string>{"Итого"});
 }
 
 TEST_F(DeviceFrsimTest, TablesAreDescribedOnceAndConverted) {

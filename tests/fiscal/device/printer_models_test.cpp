@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/load_printer_models.h"
 #include "fiscal/device/printer_models.h"
-#include "fiscal/device/status_command.h"
 #include "fiscal/device/xml_model_format.h"
 #include "replay_connection.h"
 #include "support/log_capture.h"
@@ -88,9 +88,14 @@ class ModelsTest : public ::testing::Test {
 
 TEST_F(ModelsTest, FileModelOverridesTheBuiltInOfItsID) {
   const auto path = Write(ModelXml({{"ID", "4"}, {"Name", "MELVO-40"}, {"PrintWidth", "40"}}));
-  TFiscalPrinterDevice device(link_, path);
+  TDeviceOptions options;
+  options.models = LoadPrinterModels(path);
+  TFiscalPrinterDevice device(link_, options);
   EXPECT_EQ(IDs(device.Models()), (std::vector<int32_t>{4, -1, 0, 7, 250, 252}));
   EXPECT_TRUE(Errors().empty());
+  // The devices of a program share its one list.
+  TFiscalPrinterDevice other(link_, options);
+  EXPECT_EQ(&other.Models(), &device.Models());
 
   link_->Answer(Bytes("FC 00 01 01 01 01 04 00"));
   device.UpdateModel();
@@ -118,31 +123,43 @@ TEST_F(ModelsTest, BadModelIsSkippedAndTheNextRead) {
                                                 "Element CutTypeField is out of range"}));
 }
 
-TEST_F(ModelsTest, UnreadableFileLeavesTheListEmpty) {
+TEST_F(ModelsTest, UnreadableFileKeepsTheBuiltInModels) {
   for (const std::string content : {"", "<Root><Models><Model>", "<Root><Other/></Root>"}) {
     const auto path = log_.Dir().Path() / "Broken.xml";
     std::ofstream(path) << content;
     TPrinterModels models;
-    models.Add(DefaultModel());
     TXmlModelFormat().LoadModels(path, models);
-    EXPECT_EQ(models.Count(), 0) << content;
+    EXPECT_EQ(IDs(models), (std::vector<int32_t>{-1, 0, 4, 7, 250, 252})) << content;
   }
   EXPECT_EQ(Errors().size(), 3u);
 }
 
-TEST_F(ModelsTest, NoFileGivesTheDefaultModelWhateverThePrinterSays) {
-  TFiscalPrinterDevice device(link_, log_.Dir().Path() / "missing" / "Models.xml");
-  EXPECT_EQ(device.Models().Count(), 0);
+TEST_F(ModelsTest, NoFileStillKnowsTheBuiltInModels) {
+  TDeviceOptions options;
+  options.models = LoadPrinterModels(log_.Dir().Path() / "missing" / "Models.xml");
   EXPECT_EQ(Errors().size(), 1u);
+  TFiscalPrinterDevice device(link_, options);
   EXPECT_EQ(device.PrintWidth(), 40);  // the empty model
-  link_->Answer(Bytes("FC 00 01 01 01 01 FA 00"));
+  // A 50-column printer prints 50 columns, not the default model's 36.
+  link_->Answer(Bytes("FC 00 01 01 01 01 07 00"));
+  device.UpdateModel();
+  EXPECT_EQ(device.GetModel().Name, "DANTO");
+  EXPECT_EQ(device.PrintWidth(), 50);
+  // A model nobody knows is the default model.
+  link_->Answer(Bytes("FC 00 01 01 01 01 63 00"));
   device.UpdateModel();
   EXPECT_EQ(device.GetModel(), DefaultModel());
   EXPECT_EQ(device.PrintWidth(), 36);
 }
 
+TEST_F(ModelsTest, DeviceGivenNoListKnowsTheBuiltInModelsAndReadsNoFile) {
+  TFiscalPrinterDevice device(link_);
+  EXPECT_EQ(IDs(device.Models()), (std::vector<int32_t>{-1, 0, 4, 7, 250, 252}));
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
 TEST_F(ModelsTest, UpdateModelLogsEveryField) {
-  TFiscalPrinterDevice device(link_, Write(""));
+  TFiscalPrinterDevice device(link_);
   link_->Answer(Bytes("FC 00 01 01 01 01 FA 00"));
   device.UpdateModel();
   const auto block = testing_support::LastBetweenSeparators(log_.Lines());
@@ -158,8 +175,7 @@ TEST_F(ModelsTest, UpdateModelLogsEveryField) {
 }
 
 TEST_F(ModelsTest, DetectedModelChoosesTheShortStatus) {
-  SetStatusCommand(0);
-  TFiscalPrinterDevice device(link_, Write(""));
+  TFiscalPrinterDevice device(link_);  // status request by the model
   std::string longStatus(2 + 46, '\0');
   longStatus[0] = 0x11;
   link_->Answer(longStatus);

@@ -6,7 +6,6 @@
 #include "fiscal/protocol/byte_utils.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -32,6 +31,10 @@ TEST(FieldValues, Encode) {
       {Field(kFieldTypeInteger, 2), "500", Bytes("F4 01")},
       {Field(kFieldTypeInteger, 2), "-1", Bytes("FF FF")},
       {Field(kFieldTypeInteger, 1), "300", Bytes("2C")},
+      // Fields of 5 to 8 bytes hold more than 32 bits.
+      {Field(kFieldTypeInteger, 5), "3000000000", Bytes("00 5E D0 B2 00")},
+      {Field(kFieldTypeInteger, 8), "9223372036854775807", Bytes("FF FF FF FF FF FF FF 7F")},
+      {Field(kFieldTypeInteger, 8), "-2", Bytes("FE FF FF FF FF FF FF FF")},
       {Field(kFieldTypeText, 10), "abcdefghijkl", "abcdefghij"},
       {Field(kFieldTypeText, 10), "abc", "abc\0\0\0\0\0\0\0"s},
       {Field(kFieldTypeText, 4), "Да", Bytes("C4 E0 00 00")},
@@ -65,6 +68,8 @@ TEST(FieldValues, Errors) {
   EXPECT_EQ(message([&] { EncodeFieldValue(integer, "12x"); }),
             "'12x' is not a valid integer value");
   EXPECT_EQ(message([&] { EncodeFieldValue(integer, ""); }), "'' is not a valid integer value");
+  EXPECT_EQ(message([&] { EncodeFieldValue(integer, "9223372036854775808"); }),
+            "'9223372036854775808' is not a valid integer value");
 }
 
 // Field description answer data: name, type, size, then optional limits.
@@ -82,9 +87,8 @@ class TableCacheTest : public ::testing::Test {
     for (const auto& r : link_->Requests()) codes.push_back(static_cast<uint8_t>(r[0]));
     return codes;
   }
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(TableCacheTest, FieldDescriptionIsReadOnce) {
@@ -101,7 +105,7 @@ TEST_F(TableCacheTest, FieldDescriptionIsReadOnce) {
   EXPECT_EQ(device_.Fields().Count(), 1);
 
   // Another device keeps its own cache.
-  TFiscalPrinterDevice other(link_, dir_.Path() / "Models.xml");
+  TFiscalPrinterDevice other(link_);
   link_->Answer(FieldInfo("Sum", 0, 2));
   other.ReadFieldStructure(1, 3);
   EXPECT_EQ(Codes().back(), 0x2E);
@@ -119,9 +123,14 @@ TEST_F(TableCacheTest, WritesGoThroughTheFieldDescription) {
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(requests[1], Bytes("1E 1E 00 00 00 02 01 00 01 F4 01"));
   EXPECT_EQ(requests[3], Bytes("1E 1E 00 00 00 02 01 00 02 CC E0 E3 E0 E7 E8 ED 00 00 00"));
+  // A wide field takes the whole 64-bit value.
+  link_->Answer(FieldInfo("Total", 0, 6));
+  link_->Answer(Bytes("1E 00"));
+  device_.WriteTableInt(2, 1, 3, int64_t{1} << 40);
+  EXPECT_EQ(link_->Requests().at(5), Bytes("1E 1E 00 00 00 02 01 00 03 00 00 00 00 00 01"));
   // A text that is no number fails before the write.
   EXPECT_THROW(device_.WriteTableStr(2, 1, 1, "many"), std::invalid_argument);
-  EXPECT_EQ(link_->Requests().size(), 4u);
+  EXPECT_EQ(link_->Requests().size(), 6u);
 }
 
 TEST_F(TableCacheTest, ReadTableStrDropsTrailingPadding) {

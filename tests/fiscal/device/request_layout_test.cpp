@@ -9,11 +9,9 @@
 #include "fiscal/link/serial_port.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
-#include "platform/port_map.h"
 #include "replay_connection.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -63,10 +61,9 @@ class RequestLayoutTest : public ::testing::Test {
   }
 
   testing_support::TLogCapture log_;
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  // No model file: the list is empty and the print width is 40 until a model is detected.
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  // The print width is 40 until a model is detected.
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(RequestLayoutTest, RequestsAnswersAndLogLines) {
@@ -320,6 +317,10 @@ TEST_F(RequestLayoutTest, TextFieldsFollowTheDetectedPrintWidth) {
       {"PrintBoldString", [](auto& d) { return std::to_string(d.PrintBoldString(2, "B")); },
        Bytes("12") + kPw + Bytes("02") + "B" + Zeros(19), none, "0",
        "TFiscalPrinterDevice.PrintBoldString(2,'B')"},
+      {"PrintBoldString usual answer: the operator",
+       [](auto& d) { return std::to_string(d.PrintBoldString(2, "B")); },
+       Bytes("12") + kPw + Bytes("02") + "B" + Zeros(19), Bytes("1E"), "30",
+       "TFiscalPrinterDevice.PrintBoldString(2,'B')"},
       {"PrintBoldString cut to half the width",
        [](auto& d) { return std::to_string(d.PrintBoldString(2, Repeat('B', 25))); },
        Bytes("12") + kPw + Bytes("02") + Repeat('B', 18) + Zeros(2), none, "0",
@@ -359,6 +360,29 @@ TEST_F(RequestLayoutTest, ShortAnswersAreRefusedBeforeDecoding) {
     }
     link_->Answer(head + Zeros(c.minimum));
     EXPECT_NO_THROW(c.run(device_));
+  }
+}
+
+TEST_F(RequestLayoutTest, RegisterSumsReadTheirRegistersInTheFormulasOrder) {
+  const struct {
+    const char* name;
+    std::function<int64_t(TFiscalPrinterDevice&)> sum;
+    std::vector<uint8_t> registers;  // in the order of the formula: r0 + r1 - r2 - r3
+  } cases[] = {
+      {"A", [](auto& d) { return d.ReadRegisterSumA(); }, {185, 188, 186, 187}},
+      {"B", [](auto& d) { return d.ReadRegisterSumB(); }, {64, 67, 65, 66}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_->frames.clear();
+    // Each answer fits only the register read in its place.
+    for (const int64_t value : {1000, 20, 300, 4}) {
+      link_->Answer(Bytes("1A 00 00") + IntToBin(value, 6));
+    }
+    EXPECT_EQ(c.sum(device_), 1000 + 20 - 300 - 4);
+    std::vector<uint8_t> read;
+    for (const auto& request : link_->Requests()) read.push_back(request.back());
+    EXPECT_EQ(read, c.registers);
   }
 }
 
@@ -411,11 +435,9 @@ TEST_F(RequestLayoutTest, LinkPassThroughs) {
 // The same bytes through the real serial link, handshake and all.
 TEST(RequestLayoutOverTheLine, SaleThroughAPseudoTerminal) {
   testing_support::TScriptedPrinter printer;
-  testing_support::TTempDir dir;
-  platform::TPortMap::Instance().SetDevice(47, printer.Path());
-  fiscal::link::TSerialPort port(47);
+  fiscal::link::TSerialPort port(47, printer.Path());
   auto link = std::make_shared<fiscal::link::TLocalConnection>(port);
-  TFiscalPrinterDevice device(link, dir.Path() / "Models.xml");
+  TFiscalPrinterDevice device(link);
   device.Connect(115200, 500);
   device.SetPassword(1);
   const std::string request = TPrinterFrame::Encode(

@@ -7,7 +7,6 @@
 #include "fiscal/device/text_format.h"
 #include "replay_connection.h"
 #include "support/scripted_printer.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ class DeviceTextTest : public ::testing::Test {
     return pieces;
   }
 
-  testing_support::TTempDir dir_;
   std::shared_ptr<TReplayConnection> link_ = std::make_shared<TReplayConnection>();
-  TFiscalPrinterDevice device_{link_, dir_.Path() / "Models.xml"};
+  TFiscalPrinterDevice device_{link_};
 };
 
 TEST_F(DeviceTextTest, WidthsCountCharactersNotUtf8Bytes) {

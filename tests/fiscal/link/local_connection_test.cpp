@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "fiscal/link/serial_port.h"
-#include "platform/port_map.h"
 #include "support/log_capture.h"
 #include "support/scripted_printer.h"
 
@@ -54,6 +53,11 @@ std::vector<TExchangeCase> Cases() {
        {{kENQ, kNAK}, {kFrame, kACK + badAnswer}, {kNAK, ""}, {kENQ, kACK + kAnswer}, {kACK, ""}},
        kAnswer,
        {}},
+      // The printer has nothing to repeat: the corrupt answer must not pass for a good one.
+      {"WrongChecksumThenNakToEnq",
+       {{kENQ, kNAK}, {kFrame, kACK + badAnswer}, {kNAK, ""}, {kENQ, kNAK}},
+       "",
+       "Not connected"},
       {"SilentPrinterGetsThreeEnq",
        {{kENQ, ""}, {kENQ, ""}, {kENQ, ""}},
        "",
@@ -88,8 +92,7 @@ class LocalConnectionTest : public ::testing::TestWithParam<TExchangeCase> {};
 TEST_P(LocalConnectionTest, BytesOnTheLineAndOutcome) {
   const TExchangeCase& c = GetParam();
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, kPortTimeoutMs);
   printer.Run(c.steps);
@@ -114,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Exchanges, LocalConnectionTest, ::testing::ValuesIn(Cas
 TEST(LocalConnectionLog, UndisturbedExchangeWritesEightTrafficLines) {
   testing_support::TLogCapture capture;
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, kPortTimeoutMs);
   printer.Run({{kENQ, kNAK}, {kFrame, kACK + kAnswer}, {kACK, ""}});
@@ -132,8 +134,7 @@ TEST(LocalConnectionLog, UndisturbedExchangeWritesEightTrafficLines) {
 TEST(LocalConnectionLog, NothingReadIsLoggedAsBarePrefix) {
   testing_support::TLogCapture capture;
   TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(kPort, printer.Path());
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, printer.Path());
   TLocalConnection connection(port);
   connection.Connect(9600, 20);
   printer.Run({{kENQ, ""}, {kENQ, ""}, {kENQ, ""}});

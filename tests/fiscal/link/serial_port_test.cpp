@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "fiscal/link/device_ports.h"
 #include "platform/port_map.h"
@@ -20,7 +24,6 @@ constexpr int kPort = 42;
 
 class SerialPortTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::TPortMap::Instance().SetDevice(kPort, pty_.SlavePath()); }
   speed_t LineSpeed() const {
     termios tio{};
     tcgetattr(pty_.MasterFd(), &tio);
@@ -30,7 +33,7 @@ class SerialPortTest : public ::testing::Test {
 };
 
 TEST_F(SerialPortTest, NameAndOpenOnFirstUse) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   EXPECT_EQ(port.PortName(), "COM42");
   EXPECT_FALSE(port.IsOpen());
   port.SetTimeout(20);
@@ -41,7 +44,7 @@ TEST_F(SerialPortTest, NameAndOpenOnFirstUse) {
 }
 
 TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(19200);
   EXPECT_FALSE(port.IsOpen());
   port.Open();
@@ -50,9 +53,39 @@ TEST_F(SerialPortTest, BaudRateStoredWhileClosedAppliedWhenOpen) {
   EXPECT_EQ(LineSpeed(), B115200);
 }
 
+TEST_F(SerialPortTest, RateTheLineCannotRunIsOneErrorAndChangesNothing) {
+  testing_support::TLogCapture capture;
+  TSerialPort port(kPort, pty_.SlavePath());
+  port.SetBaudRate(9600);
+  port.Open();
+  try {
+    port.SetBaudRate(14400);
+    FAIL() << "14400 baud is no termios rate";
+  } catch (const ESerialPortError& e) {
+    EXPECT_NE(std::string(e.what()).find("14400"), std::string::npos) << e.what();
+  }
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("[ERROR]", 0) == 0; }),
+            1);
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(LineSpeed(), B9600);
+  EXPECT_EQ(port.LineTimeMs(1), 2);  // still 9600
+}
+
+TEST_F(SerialPortTest, LineTimeFollowsTheRateRoundedUp) {
+  TSerialPort port(kPort, pty_.SlavePath());
+  EXPECT_EQ(port.LineTimeMs(49), 0);  // no rate yet
+  port.SetBaudRate(1200);
+  EXPECT_EQ(port.LineTimeMs(49), 409);  // 408.3 ms
+  port.SetBaudRate(9600);
+  EXPECT_EQ(port.LineTimeMs(1), 2);  // 1.04 ms
+  EXPECT_EQ(port.LineTimeMs(256), 267);
+}
+
 TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
   testing_support::TLogCapture capture;
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(9600);
   port.SetTimeout(30);
   port.SetTimeouts(30);
@@ -73,7 +106,7 @@ TEST_F(SerialPortTest, OneMissingByteIsNoErrorAShortBlockIs) {
 }
 
 TEST_F(SerialPortTest, BytesPassBothWays) {
-  TSerialPort port(kPort);
+  TSerialPort port(kPort, pty_.SlavePath());
   port.SetBaudRate(9600);
   port.SetTimeout(50);
   port.SetTimeouts(200);
@@ -83,10 +116,35 @@ TEST_F(SerialPortTest, BytesPassBothWays) {
   EXPECT_EQ(port.ReadBlock(3), std::string("\x02\x00\x00", 3));
 }
 
+TEST_F(SerialPortTest, StopRequestEndsAWaitWithoutRetries) {
+  testing_support::TLogCapture capture;
+  std::stop_source stop;
+  TSerialPort port(kPort, pty_.SlavePath(), stop.get_token());
+  port.SetBaudRate(9600);
+  port.SetTimeout(10000);
+  port.SetTimeouts(10000);
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.request_stop();
+  });
+  try {
+    port.ReadBlock(5);
+    FAIL() << "the read should have been interrupted";
+  } catch (const ESerialPortError& e) {
+    EXPECT_STREQ(e.what(), "Interrupted by a stop request");
+  }
+  const auto lines = capture.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] Interrupted by a stop request"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ERROR] ReadFile function failed."), 0);
+  // Every later wait ends at once as well.
+  char byte = 0;
+  EXPECT_THROW(port.ReadByte(byte), ESerialPortError);
+}
+
 TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
-  TSerialPort first(kPort);
+  TSerialPort first(kPort, pty_.SlavePath());
   first.Open();
-  TSerialPort second(kPort);
+  TSerialPort second(kPort, pty_.SlavePath());
   EXPECT_THROW(
       {
         try {
@@ -103,14 +161,12 @@ TEST_F(SerialPortTest, SecondOpenOfAnOpenPortIsRefused) {
 
 TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
   testing_support::TTempDir dir;
-  platform::TPortMap::Instance().SetDevice(43, (dir.Path() / "none").string());
-  TSerialPort missing(43);
+  TSerialPort missing(43, (dir.Path() / "none").string());
   EXPECT_THROW(missing.Open(), ESerialPortError);
 
   const auto file = dir.Path() / "file";
   std::ofstream(file) << "x";
-  platform::TPortMap::Instance().SetDevice(44, file.string());
-  TSerialPort notATty(44);
+  TSerialPort notATty(44, file.string());
   try {
     notATty.Open();
     FAIL();
@@ -122,9 +178,11 @@ TEST(SerialPortFailures, MissingDeviceAndNonTerminal) {
 
 TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
   testing_support::TLogCapture capture;
+  // The port's path is a link to whichever line the printer is on just now.
+  const auto link = capture.Dir().Path() / "printer";
   auto pty = std::make_unique<platform::TPseudoTerminal>();
-  platform::TPortMap::Instance().SetDevice(45, pty->SlavePath());
-  TSerialPort port(45);
+  std::filesystem::create_symlink(pty->SlavePath(), link);
+  TSerialPort port(45, link.string());
   port.SetTimeout(20);
   port.Open();
   pty.reset();  // the printer's end goes away
@@ -135,27 +193,26 @@ TEST(SerialPortFailures, VanishedLineIsTriedFiveTimesLoggedAndFoundAgain) {
 
   // The printer comes back on a new line under the same name.
   platform::TPseudoTerminal back;
-  platform::TPortMap::Instance().SetDevice(45, back.SlavePath());
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(back.SlavePath(), link);
   port.Write("y");
   EXPECT_EQ(back.ReadExactly(1, 500), "y");
 }
 
 TEST(DevicePorts, MappedPortsAreListedByNumber) {
   platform::TPseudoTerminal a, b, c;
-  auto& map = platform::TPortMap::Instance();
-  map.Clear();
+  platform::TPortMap map;
   map.SetDevice(10, a.SlavePath());
   map.SetDevice(2, b.SlavePath());
   map.SetDevice(1, c.SlavePath());
   map.SetDevice(7, "/nonexistent/tty");
-  const auto names = fiscal::link::TDevicePorts::Names();
+  const auto names = fiscal::link::TDevicePorts::Names(map);
   auto position = [&](const std::string& n) { return std::find(names.begin(), names.end(), n); };
   ASSERT_NE(position("COM10"), names.end());
   EXPECT_LT(position("COM1"), position("COM2"));
   EXPECT_LT(position("COM2"), position("COM10"));
   EXPECT_EQ(position("COM7"), names.end());
-  EXPECT_TRUE(fiscal::link::TDevicePorts::Text().find("COM2\r\nCOM10\r\n") != std::string::npos);
-  map.Clear();
+  EXPECT_TRUE(fiscal::link::TDevicePorts::Text(map).find("COM2\r\nCOM10\r\n") != std::string::npos);
 }
 
 TEST(DevicePorts, ComNumbers) {

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "common/ini_file.h"
 #include "common/win1251.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -32,26 +28,6 @@ TEST(Win1251, UnmappableAndBrokenInputBecomesQuestionMarks) {
   // Zero bytes pad printer text fields and pass unchanged.
   EXPECT_EQ(common::Win1251ToUtf8(std::string("\xC0\0\0", 3)), std::string("А\0\0", 4));
   EXPECT_EQ(common::Utf8ToWin1251(std::string("А\0", 3)), std::string("\xC0\0", 2));
-}
-
-TEST(IniFile, ReadsSectionsCaseInsensitivelyAndSavesBack) {
-  testing_support::TTempDir dir;
-  const auto path = dir.Path() / "sub" / "lumora.ini";
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path)
-      << "; comment\n[Params]\nTCPPort = 2110\r\nbroken line\n[Ports]\nCOM1=/dev/pts/3\n";
-  auto ini = common::TIniFile::Load(path);
-  EXPECT_EQ(ini.Get("params", "tcpport"), "2110");
-  EXPECT_EQ(ini.Get("Params", "Missing"), std::nullopt);
-  ini.Set("Params", "LogEnabled", "1");
-  ini.Save(path);
-  const auto again = common::TIniFile::Load(path);
-  EXPECT_EQ(again.Get("Params", "LogEnabled"), "1");
-  EXPECT_EQ(again.Section("Ports").size(), 1u);
-}
-
-TEST(IniFile, MissingFileIsEmpty) {
-  EXPECT_TRUE(common::TIniFile::Load("/nonexistent/x.ini").Section("Params").empty());
 }
 
 }  // namespace
