@@ -23,7 +23,8 @@ int ClampMs(uint64_t milliseconds) {
 
 }  // namespace
 
-TComm::TComm(const platform::TPortMap& portMap) : portMap_(portMap) {}
+TComm::TComm(const platform::TPortMap& portMap, std::stop_token stop)
+    : portMap_(portMap), stop_(std::move(stop)) {}
 
 TComm::~TComm() = default;
 
@@ -31,7 +32,7 @@ void TComm::Open(int32_t portNumber, int32_t baudRate) {
   if (device_) return;
   std::unique_ptr<platform::TSerialDevice> device;
   try {
-    device = std::make_unique<platform::TSerialDevice>(portMap_.DevicePath(portNumber));
+    device = std::make_unique<platform::TSerialDevice>(portMap_.DevicePath(portNumber), stop_);
   } catch (const platform::ESystemError& error) {
     // Another program holds the device: the exclusive open or the lock was refused.
     if (error.Code() == EBUSY) throw common::EDriverError(kPortBusy, kPortBusyText);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ class TComm {
   // Ceilings of the waits a client chooses, so that no exchange waits without end.
   static constexpr uint32_t kMaxByteTimeoutMs = 5000;
 
-  explicit TComm(const platform::TPortMap& portMap);
+  // A stop request ends every wait for the line with platform::EStopRequested.
+  TComm(const platform::TPortMap& portMap, std::stop_token stop);
   virtual ~TComm();
   TComm(const TComm&) = delete;
   TComm& operator=(const TComm&) = delete;
@@ -48,6 +50,7 @@ class TComm {
   platform::TSerialDevice& Device();
 
   const platform::TPortMap& portMap_;
+  std::stop_token stop_;
   std::unique_ptr<platform::TSerialDevice> device_;
   uint32_t byteTimeout_ = 0;
   uint32_t constantMs_ = 0;

@@ -24,7 +24,7 @@ constexpr int kModeDocumentOpen = 8;
 }  // namespace
 
 TPort::TPort(TPorts& owner, int32_t portId, int32_t portNumber)
-    : TProtocol(owner.Environment().portMap),
+    : TProtocol(owner.Environment().portMap, owner.Environment().stop),
       portId_(portId),
       portNumber_(portNumber),
       owner_(owner),

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include "frserver/core/port.h"
@@ -25,6 +26,7 @@ struct TPortEnvironment {
   TTimers& timers;
   const TSettingsHolder& settings;
   const platform::TPortMap& portMap;
+  std::stop_token stop;  // the server's end: every wait for a line ends
 };
 
 // The server's port list. A port is made by the first TPortLink for its number and goes with

@@ -11,7 +11,8 @@ constexpr size_t kMaxComputerName = 15;
 TServerCore::TServerCore(common::IClock& clock)
     : executor_(clock),
       timers_(executor_),
-      portsLink_(std::make_shared<TPorts>(TPortEnvironment{timers_, settings_, portMap_})),
+      portsLink_(std::make_shared<TPorts>(
+          TPortEnvironment{timers_, settings_, portMap_, stop_.get_token()})),
       clientsLink_(std::make_shared<TClients>()) {
   Ports().SetOnChange([this](int32_t portId, EPortChange kind) {
     executor_.Post([this, portId, kind] {

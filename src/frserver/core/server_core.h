@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "frserver/core/clients.h"
@@ -37,6 +38,8 @@ class TServerCore {
   const TClientsLink& ClientsLink() const { return clientsLink_; }
   TClients& Clients() { return clientsLink_.Clients(); }
   int32_t NextClientNumber() { return nextClientNumber_++; }
+  // Ends every wait for a printer, now and later: the server is going.
+  void RequestStop() { stop_.request_stop(); }
 
   // Change notifications of the two lists, delivered in order on the main executor.
   void SetOnPortsChange(TPorts::TOnChange onChange);
@@ -47,6 +50,7 @@ class TServerCore {
   TTimers timers_;
   TSettingsHolder settings_;
   platform::TPortMap portMap_;
+  std::stop_source stop_;
   std::atomic<int32_t> nextClientNumber_{1};
   std::mutex handlersMutex_;
   TPorts::TOnChange onPortsChange_;

@@ -17,6 +17,8 @@ TTovikServer::TTovikServer(common::IClock& clock, TTovikServerOptions options)
       tcp_(std::make_unique<TTCPServer>(options_.connection, clock_, Factory(true), tcpObjects_)) {}
 
 TTovikServer::~TTovikServer() {
+  // Exchanges under way end now, so that their connections can.
+  core_.RequestStop();
   tcp_.reset();
   local_.reset();
   if (options_.localListenSocket >= 0) close(options_.localListenSocket);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 #include "common/driver_error.h"
 #include "frserver/core/protocol.h"
 #include "frserver/core/result_texts.h"
 #include "platform/port_map.h"
+#include "platform/serial_device.h"
 #include "support/scripted_printer.h"
 
 namespace {
@@ -105,7 +107,7 @@ TEST_P(ExchangeTest, SendsWhatTheScriptExpectsAndEndsAsItSays) {
   TScriptedPrinter printer;
   platform::TPortMap portMap;
   portMap.SetDevice(kPort, printer.Path());
-  TProtocol protocol(portMap);
+  TProtocol protocol(portMap, {});
   protocol.SetByteTimeout(kByteTimeoutMs);
   protocol.Open(kPort, 115200);
   printer.Run(c.steps);
@@ -135,8 +137,8 @@ TEST(TovikComm, OpeningErrorsTellAMissingDeviceFromOneHeldByAnotherProgram) {
   platform::TPortMap portMap;
   portMap.SetDevice(kPort, printer.Path());
   portMap.SetDevice(kPort + 1, "/dev/no-such-tty");
-  TProtocol first(portMap);
-  TProtocol second(portMap);
+  TProtocol first(portMap, {});
+  TProtocol second(portMap, {});
   first.Open(kPort, 9600);
   const auto codeOf = [&](int port) {
     try {
@@ -152,6 +154,27 @@ TEST(TovikComm, OpeningErrorsTellAMissingDeviceFromOneHeldByAnotherProgram) {
   first.Close();
   second.Open(kPort, 9600);
   EXPECT_TRUE(second.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TovikComm, AStopRequestEndsAnExchangeThatWaitsForASilentPrinter) {
+  TScriptedPrinter printer;
+  platform::TPortMap portMap;
+  portMap.SetDevice(kPort, printer.Path());
+  std::stop_source stop;
+  TProtocol protocol(portMap, stop.get_token());
+  protocol.SetByteTimeout(frserver::core::TComm::kMaxByteTimeoutMs);
+  protocol.Open(kPort, 9600);
+  printer.Run({{kENQ, ""}});
+  std::jthread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.request_stop();
+  });
+  // Without the stop the silent printer would end it as a lost link, many seconds later.
+  EXPECT_THROW(protocol.Exchange(kCommandTimeoutMs, kFrame), platform::EStopRequested);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class PortsTest : public ::testing::Test {
   frserver::core::TSettingsHolder settings_;
   platform::TPortMap portMap_;
   TPortsLink link_{
-      std::make_shared<TPorts>(frserver::core::TPortEnvironment{timers_, settings_, portMap_})};
+      std::make_shared<TPorts>(frserver::core::TPortEnvironment{timers_, settings_, portMap_, {}})};
   TPorts* ports_ = &link_.Ports();
   std::mutex mutex_;
   std::vector<std::pair<int32_t, EPortChange>> changes_;
