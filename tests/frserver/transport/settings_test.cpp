@@ -53,6 +53,8 @@ TEST_F(SettingsTest, ApplyingTheSameSettingsKeepsTheListenerAndItsClients) {
 
 TEST_F(SettingsTest, ANewPortWithClientsConnectedIsAskedForAndNoKeepsEverything) {
   TTovikClient remote("127.0.0.1", server_->TcpPort());
+  // An object of the local socket does not hold the TCP listener's restart.
+  TTovikClient local(fiscal::remote::TLocalSocket{SocketPath()});
   const TServerSettings before = server_->Settings();
   const int oldPort = server_->TcpPort();
   TServerSettings wanted = before;
@@ -68,7 +70,8 @@ TEST_F(SettingsTest, ANewPortWithClientsConnectedIsAskedForAndNoKeepsEverything)
   EXPECT_TRUE(server_->ApplySettings(wanted, [&] { return ++asked, true; }));
   EXPECT_EQ(server_->TcpPort(), wanted.TCPPort);
   EXPECT_THROW(remote.AdminUnlockPorts(), ETovikCallError);
-  EXPECT_TRUE(WaitForNoObjects());
+  EXPECT_TRUE(WaitForObjects(1));
+  EXPECT_EQ(local.AdminUnlockPorts(), 0);
   TTovikClient again("127.0.0.1", wanted.TCPPort);
   EXPECT_EQ(again.AdminUnlockPorts(), 0);
   std::vector<std::string> problems;
