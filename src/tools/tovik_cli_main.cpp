@@ -1,8 +1,11 @@
 // tovik-cli: runs ITovik members of one object of an FR server, in order, over one connection.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
@@ -16,15 +19,20 @@ using fiscal::remote::TMemberInfo;
 using fiscal::remote::TTovikClient;
 
 constexpr const char* kSendWord = "send";
+constexpr const char* kWaitWord = "wait";
+// A wait keeps the object silent, to let a lock timer fire; an hour at most.
+constexpr int kMaxWaitSeconds = 3600;
 
 // One call as given on the command line.
 struct TCall {
-  const TMemberInfo* member = nullptr;  // none: "send", command data made into a frame
+  const TMemberInfo* member = nullptr;  // none: "send" (command data made into a frame) or "wait"
+  bool wait = false;
   std::vector<std::string> args;
 };
 
 bool IsCallWord(const std::string& word) {
-  return word == kSendWord || fiscal::remote::FindMember(std::string_view(word)) != nullptr;
+  return word == kSendWord || word == kWaitWord ||
+         fiscal::remote::FindMember(std::string_view(word)) != nullptr;
 }
 
 size_t InputCount(const TMemberInfo& member) {
@@ -37,7 +45,12 @@ std::vector<TCall> ParseCalls(const std::vector<std::string>& words) {
   std::vector<TCall> calls;
   for (size_t i = 0; i < words.size();) {
     TCall call;
-    if (words[i] != kSendWord) {
+    if (words[i] == kWaitWord) {
+      if (i + 1 >= words.size()) throw std::runtime_error("wait takes a number of seconds");
+      call.wait = true;
+      call.args = {words[i + 1]};
+      i += 2;
+    } else if (words[i] != kSendWord) {
       call.member = fiscal::remote::FindMember(std::string_view(words[i]));
       if (!call.member) throw std::runtime_error("unknown member '" + words[i] + "'");
       const size_t count = InputCount(*call.member);
@@ -78,6 +91,11 @@ std::string CommandFrame(const std::vector<std::string>& args) {
 
 // Runs one call; returns its value as text and whether it succeeded.
 std::pair<std::string, bool> Run(TTovikClient& tovik, const TCall& call, int answerTimeoutMs) {
+  if (call.wait) {
+    const int seconds = std::clamp(Integer(call.args[0]), 0, kMaxWaitSeconds);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    return {std::to_string(seconds), true};
+  }
   if (!call.member) {
     int32_t code = 0;
     const std::string answer = tovik.SendData(answerTimeoutMs, CommandFrame(call.args), code);
@@ -139,7 +157,7 @@ int main(int argc, char** argv) {
   app.add_option("calls", words,
                  "members with their arguments, e.g. Connect 1234 app.exe WS01 OpenPort 1 "
                  "115200 50 LockPort 1; send DATA... sends command data (hexadecimal, code "
-                 "first) as a frame")
+                 "first) as a frame; wait SECONDS keeps the object silent for a while")
       ->required();
   app.footer(
       "Each call prints one line: member, value, ResultCode and ResultDescription, separated\n"
@@ -166,7 +184,9 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     for (const auto& call : calls) {
-      const std::string name = call.member ? std::string(call.member->name) : "SendData";
+      const std::string name = call.wait     ? std::string(kWaitWord)
+                               : call.member ? std::string(call.member->name)
+                                             : std::string("SendData");
       try {
         const auto [value, ok] = Run(*tovik, call, answerTimeoutMs);
         std::printf("%s\t%s\t%d\t%s\n", name.c_str(), value.c_str(), tovik->ResultCode(),
