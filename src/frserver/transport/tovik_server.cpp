@@ -22,6 +22,7 @@ TTovikServer::~TTovikServer() {
   tcp_.reset();
   local_.reset();
   if (options_.localListenSocket >= 0) close(options_.localListenSocket);
+  if (madeSocketFile_) unlink(options_.socketPath.c_str());
 }
 
 TCallInterpreter::TFactory TTovikServer::Factory(bool throughTcp) {
@@ -47,9 +48,11 @@ core::TServerSettings TTovikServer::LoadFile() {
 
 void TTovikServer::Start() {
   saved_ = LoadFile();
-  const int localSocket = options_.localListenSocket >= 0
-                              ? std::exchange(options_.localListenSocket, -1)
-                              : OpenUnixListenSocket(options_.socketPath);
+  const bool handedOver = options_.localListenSocket >= 0;
+  const int localSocket = handedOver ? std::exchange(options_.localListenSocket, -1)
+                                     : OpenUnixListenSocket(options_.socketPath);
+  // Only a socket file of our own goes at the end, never one another server answers on.
+  madeSocketFile_ = !handedOver;
   local_ = std::make_unique<TListener>(localSocket, options_.connection, clock_, Factory(false));
   ApplySettings(saved_, nullptr);
 }

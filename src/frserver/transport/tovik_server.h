@@ -71,6 +71,7 @@ class TTovikServer {
   core::TServerSettings saved_;  // what the settings file holds
   std::vector<std::string> problems_;
   std::unique_ptr<TListener> local_;
+  bool madeSocketFile_ = false;  // removed again at the end
   std::unique_ptr<TTCPServer> tcp_;
 };
 

@@ -150,6 +150,7 @@ TEST_F(TovikProgramTest, SighupReloadsTheSettingsAndSigtermEndsTheServer) {
   EXPECT_EQ(client.AdminUnlockPorts(), 0);
   tovik.Signal(SIGTERM);
   EXPECT_EQ(tovik.Wait(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Socket()));
 }
 
 TEST_F(TovikProgramTest, AStartThatFailsSaysWhyOnStderrAndLeavesTheSettings) {
@@ -161,6 +162,8 @@ TEST_F(TovikProgramTest, AStartThatFailsSaysWhyOnStderrAndLeavesTheSettings) {
   EXPECT_NE(second.err.find("tovik: Another server already listens on"), std::string::npos)
       << second.err;
   EXPECT_EQ(ReadFile(Config()), before);
+  // The second server left the first one's socket alone.
+  EXPECT_EQ(TTovikClient(TLocalSocket{Socket()}).AdminUnlockPorts(), 0);
   const auto wrong = RunProgram({TOVIK_PROGRAM, "-frobnicate"});
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_NE(wrong.err.find("Unknown argument: -frobnicate"), std::string::npos);

@@ -19,10 +19,12 @@ emulator::TFrsimOptions PrinterOptions(common::IClock& clock) {
 TTovikFixture::TTovikFixture() : printer_(PrinterOptions(clock_)) {
   core_.PortMap().SetDevice(kCom, printer_.Path());
   core_.SetOnClientsChange([this](int32_t number, auto kind) { rows_.OnChange(number, kind); });
+  core_.SetOnPortsChange([this](int32_t portId, auto kind) { portRows_.OnChange(portId, kind); });
 }
 
 TTovikFixture::~TTovikFixture() {
   core_.SetOnClientsChange(nullptr);
+  core_.SetOnPortsChange(nullptr);
   core_.Executor().Sync();
 }
 

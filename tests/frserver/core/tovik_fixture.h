@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "emulator/frsim.h"
 #include "frserver/core/client_rows.h"
+#include "frserver/core/port_rows.h"
 #include "frserver/core/server_core.h"
 #include "frserver/core/tovik.h"
 
@@ -32,6 +33,7 @@ class TTovikFixture {
   frserver::core::TServerCore core_{clock_};
   // The clients list as a window would show it.
   frserver::core::TClientRows rows_{core_.Clients()};
+  frserver::core::TPortRows portRows_{core_.Ports()};
 };
 
 // The hexadecimal text of the frame of that command data.

@@ -167,7 +167,10 @@ TEST_F(TovikTest, TheClientRowsFollowConnectAndRemovalWithoutRenumbering) {
   third->Connect(33, "c.exe", "WS03");
   core_.Executor().Sync();
   ASSERT_EQ(rows.Rows().size(), 3u);
-  EXPECT_EQ(rows.Rows()[1], (TClientRow{"2", "WS02", "23", "b2.exe", second->ClientNumber()}));
+  // The row shows what the client said when the row was made, which may be either Connect.
+  EXPECT_EQ(rows.Rows()[1].caption, "2");
+  EXPECT_EQ(rows.Rows()[1].clientNumber, second->ClientNumber());
+  EXPECT_EQ(rows.Rows()[2], (TClientRow{"3", "WS03", "33", "c.exe", third->ClientNumber()}));
 
   second.reset();
   silent.reset();
@@ -178,6 +181,29 @@ TEST_F(TovikTest, TheClientRowsFollowConnectAndRemovalWithoutRenumbering) {
   EXPECT_EQ(rows.ClientCount(), 2u);
   rows_.Refresh();
   EXPECT_EQ(rows.Rows()[1], (TClientRow{"2", "WS03", "33", "c.exe", third->ClientNumber()}));
+}
+
+TEST_F(TovikTest, ThePortRowsShowEachPortItsLockAndItsOwner) {
+  using frserver::core::TPortRow;
+  core_.PortMap().SetDevice(2, printer_.Path());
+  auto first = NewClient();
+  auto second = NewClient();
+  first->Connect(1234, "app.exe", "WS01");
+  ASSERT_EQ(first->LockPort(kCom), 0);
+  ASSERT_EQ(second->LockPort(2), 0);
+  core_.Executor().Sync();
+  const int32_t com1 = Port(kCom).PortId();
+  const int32_t com2 = Port(2).PortId();
+  EXPECT_EQ(portRows_.Rows(),
+            (std::vector<TPortRow>{{"COM 1", "занят", "WS01", "1234", "app.exe", com1, true},
+                                   {"COM 2", "занят", "", "0", "", com2, true}}));
+  first->AdminUnlockPort(kCom);
+  second.reset();  // the last holder of COM 2
+  core_.Executor().Sync();
+  EXPECT_EQ(portRows_.Rows(),
+            (std::vector<TPortRow>{{"COM 1", "свободен", "", "", "", com1, false}}));
+  portRows_.Refresh();
+  EXPECT_EQ(portRows_.Rows().size(), 1u);
 }
 
 }  // namespace
