@@ -141,7 +141,9 @@ std::string TCallInterpreter::Invoke(TWireReader& reader) {
   const TMemberInfo* member = fiscal::remote::FindMember(dispid);
   if (!member) throw EWireError("Unknown member id " + std::to_string(dispid));
   const std::string name(member->name);
-  if (static_cast<int32_t>(member->kind) != kind) {
+  // The kind is a mask, as automation callers pass it: a caller that does not know whether a
+  // name is a method or a property passes both bits.
+  if ((static_cast<int32_t>(member->kind) & kind) == 0) {
     throw EWireError(name + " cannot be called as kind " + std::to_string(kind));
   }
   if (count < 0 || static_cast<size_t>(count) != member->params.size()) {

@@ -98,10 +98,14 @@ TEST_F(RemoteCallTest, SendDataReturnsItsResultCodeThroughTheReferenceArgument) 
   EXPECT_EQ(reader.ReadValue(), TValue::String(""));
   EXPECT_EQ(reader.ReadValue(), TValue::Integer(-8, true));
   EXPECT_TRUE(reader.AtEnd());
-  // A member read as a property that is a method is refused.
+  // A member read as a property that is a method is refused; a caller that passes both kinds
+  // gets either.
   client.SendCall(2, Data({TValue::Integer(handle), TValue::Integer(2), TValue::Integer(2),
                            TValue::Integer(0)}));
   EXPECT_EQ(client.ReadBlock()->action, fiscal::remote::kActionError);
+  auto resultCode = client.Invoke(handle, 3, 3, {});
+  EXPECT_EQ(resultCode.ReadInteger(), 0);
+  EXPECT_EQ(resultCode.ReadInteger(), -8);
 }
 
 struct TClosingCase {
