@@ -101,16 +101,6 @@ void TTimer::SetOnTimer(TOnTimer onTimer) {
   timers_.Apply(*this);
 }
 
-bool TTimer::Enabled() const {
-  std::scoped_lock lock(timers_.mutex_);
-  return enabled_;
-}
-
-uint32_t TTimer::Interval() const {
-  std::scoped_lock lock(timers_.mutex_);
-  return interval_;
-}
-
 bool TTimer::Running() const {
   std::scoped_lock lock(timers_.mutex_);
   return running_ != 0;

@@ -58,8 +58,6 @@ class TTimer {
   void SetEnabled(bool enabled);
   void SetInterval(uint32_t milliseconds);
   void SetOnTimer(TOnTimer onTimer);
-  bool Enabled() const;
-  uint32_t Interval() const;
   // True once the executor has started it and until it has stopped it.
   bool Running() const;
 

@@ -30,7 +30,6 @@ class TCallInterpreter {
 
   // The encoded result block answering the call block.
   std::string Handle(const fiscal::remote::TBlock& call);
-  size_t ObjectCount() const { return objects_.size(); }
 
  private:
   std::string Dispatch(const fiscal::remote::TBlock& call);

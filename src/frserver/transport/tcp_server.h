@@ -24,8 +24,6 @@ class TTCPServer {
 
   void SetPort(int32_t port) { port_ = port; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
-  int32_t ConfiguredPort() const { return port_; }
-  bool Enabled() const { return enabled_; }
 
   // Makes the listener match port and enabled state; false when confirmStop refused to cut
   // connected clients off. Raises std::runtime_error when the port cannot be listened on or
@@ -38,7 +36,6 @@ class TTCPServer {
   void Stop();
   void Start();
 
-  bool Active() const { return listener_ != nullptr; }
   // The port listened on (the one chosen when the setting is 0); 0 when not listening.
   int ListeningPort() const { return listener_ ? listener_->Port() : 0; }
   size_t ConnectionCount() { return listener_ ? listener_->ConnectionCount() : 0; }

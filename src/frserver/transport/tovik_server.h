@@ -57,7 +57,6 @@ class TTovikServer {
   core::TServerSettings Settings() { return core_.Settings().Get(); }
   TObjectCount& Objects() { return objects_; }
   int TcpPort() const { return tcp_->ListeningPort(); }
-  size_t TcpConnectionCount() { return tcp_->ConnectionCount(); }
 
  private:
   TCallInterpreter::TFactory Factory(bool throughTcp);
