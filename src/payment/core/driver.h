@@ -91,13 +91,24 @@ class TDriver {
   int OperatorIndex() const { return operatorIndex_; }
   void SetOperatorIndex(int value) { operatorIndex_ = value; }
   const std::string& PaymentNumber() const { return paymentNumber_; }
+  void SetPaymentNumber(std::string value) { paymentNumber_ = std::move(value); }
   void SetRetryQuestion(TRetryQuestion askRetry) { askRetry_ = std::move(askRetry); }
+  // The sum text as currency; raises EDriverError -2 when it is no number.
+  TCurrency SumValue() const;
+
+  // The document being printed: its lines, the characters a line holds, the margin before each
+  // line and the time the slip was printed, which the receipt shows again.
+  std::vector<std::string>& SlipLines() { return slipLines_; }
+  int LineWidth() const { return lineWidth_; }
+  void SetLineWidth(int value) { lineWidth_ = value; }
+  int LeftMargin() const { return leftMargin_; }
+  const common::TLocalTime& OperationTime() const { return operationTime_; }
+  void SetOperationTime(const common::TLocalTime& value) { operationTime_ = value; }
+  common::IClock& Clock() const { return clock_; }
 
  private:
   // Terminal "1", no header or footer, no operators.
   void ResetParams();
-  // The sum text as currency; raises EDriverError -2 when it is no number.
-  TCurrency SumValue() const;
 
   common::TLocalTime operationTime_{};
   std::filesystem::path paramsFile_;
