@@ -31,6 +31,8 @@ inline constexpr const char* kBadSubmode = "Неверный подрежим Ф
 inline constexpr const char* kBadMode = "Неверный режим ФР: %d, %s";
 inline constexpr const char* kGatewayError = "Ошибка Mobile Operator.\r\n(%d) %s";
 
+inline constexpr const char* kPrintNotFinished = "Печать не завершилась за 300 с";
+
 inline constexpr const char* kSendingPayment = "отправке платежа";
 inline constexpr const char* kPrintingSlip = "печати слипа";
 inline constexpr const char* kPrintingReceipt = "печати чека";

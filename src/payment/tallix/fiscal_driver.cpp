@@ -1,0 +1,83 @@
+#include "payment/tallix/fiscal_driver.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "fiscal/device/fiscal_printer_device.h"
+#include "fiscal/device/load_printer_models.h"
+#include "fiscal/device/model_file_location.h"
+#include "fiscal/link/local_connection.h"
+#include "fiscal/link/serial_port.h"
+#include "fiscal/remote/remote_connection.h"
+#include "payment/tallix/device_tallix.h"
+
+namespace payment::tallix {
+
+namespace {
+
+// The port numbers the log names a port by; a local device has none of its own.
+constexpr int kNoPortNumber = 0;
+
+// The link and the device of an opened fiscal driver, made before and freed after it.
+struct TDeviceChain {
+  std::unique_ptr<fiscal::link::TSerialPort> port;
+  std::shared_ptr<fiscal::link::IPrinterConnection> connection;
+  std::unique_ptr<fiscal::device::TFiscalPrinterDevice> device;
+};
+
+class TOpenedFiscalDriver final : private TDeviceChain, public TDeviceTallix {
+ public:
+  explicit TOpenedFiscalDriver(TDeviceChain chain)
+      : TDeviceChain(std::move(chain)), TDeviceTallix(*device) {}
+};
+
+[[noreturn]] void BadAddress(const std::string& address) {
+  throw std::invalid_argument("Неверный адрес фискального регистратора: " + address +
+                              " (local:DEVICE или lumora:HOST:PORT:COM)");
+}
+
+int Number(const std::string& text, const std::string& address) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0) BadAddress(address);
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<ITallix46> OpenFiscalDriver(const std::string& address,
+                                            const TFiscalDriverOptions& options) {
+  TDeviceChain chain;
+  const size_t colon = address.find(':');
+  const std::string kind = address.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : address.substr(colon + 1);
+  if (kind == "local" && !rest.empty()) {
+    chain.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, rest);
+    chain.connection = std::make_shared<fiscal::link::TLocalConnection>(*chain.port);
+  } else if (kind == "lumora") {
+    const size_t comColon = rest.rfind(':');
+    const size_t portColon = comColon == std::string::npos || comColon == 0
+                                 ? std::string::npos
+                                 : rest.rfind(':', comColon - 1);
+    if (portColon == std::string::npos || portColon == 0) BadAddress(address);
+    chain.connection = std::make_shared<fiscal::remote::TRemoteConnection>(
+        rest.substr(0, portColon),
+        Number(rest.substr(portColon + 1, comColon - portColon - 1), address),
+        Number(rest.substr(comColon + 1), address));
+  } else {
+    BadAddress(address);
+  }
+  fiscal::device::TDeviceOptions deviceOptions;
+  const std::filesystem::path modelFile = fiscal::device::FindModelFile();
+  deviceOptions.models = modelFile.empty() ? fiscal::device::BuiltInPrinterModels()
+                                           : fiscal::device::LoadPrinterModels(modelFile);
+  deviceOptions.clock = options.clock;
+  deviceOptions.printWaitTimeoutMs = options.printWaitLimitMs;
+  chain.device =
+      std::make_unique<fiscal::device::TFiscalPrinterDevice>(chain.connection, deviceOptions);
+  chain.device->SetPassword(options.password);
+  chain.device->Connect(options.baudRate, options.timeoutMs);
+  return std::make_unique<TOpenedFiscalDriver>(std::move(chain));
+}
+
+}  // namespace payment::tallix
