@@ -1,4 +1,5 @@
 // The parameter file: Root, Zenpa, its Params attributes and the operator list.
+#include <stdexcept>
 #include <system_error>
 
 #include "payment/core/driver.h"
@@ -10,11 +11,13 @@ namespace {
 
 constexpr const char* kDriverElement = "Zenpa";
 constexpr const char* kParamsElement = "Params";
+constexpr const char* kNoFileName = "Имя файла параметров не задано";
 
 }  // namespace
 
 int32_t TDriver::LoadParamsFrom(const std::filesystem::path& path) {
   try {
+    if (path.empty()) throw std::runtime_error(kNoFileName);
     xml::TECXMLParser document;
     try {
       document.LoadFromFile(path);
@@ -43,6 +46,7 @@ int32_t TDriver::LoadParamsFrom(const std::filesystem::path& path) {
 
 int32_t TDriver::SaveParamsTo(const std::filesystem::path& path) {
   try {
+    if (path.empty()) throw std::runtime_error(kNoFileName);
     xml::TECXMLParser document;
     document.Root().SetName("Root");
     xml::TXMLItem& driver = document.Root().AddChild();
