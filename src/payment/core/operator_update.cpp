@@ -47,7 +47,7 @@ void UpdateOperators(TCellOperators& list, const std::string& host) {
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http");
   const CURLcode result = curl_easy_perform(curl.get());
   if (body.tooLong) {
-    throw std::runtime_error(FillText(kNotOnServer, {address}) + ": больше " +
+    throw std::runtime_error("Файл '" + address + "' на сервере больше " +
                              std::to_string(kMaxOperatorListBytes) + " байт");
   }
   if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||

@@ -16,8 +16,9 @@ inline constexpr size_t kMaxOperatorListBytes = 4 * 1024 * 1024;
 // into the list: operators already there keep their percent, invalid entries are dropped, an
 // empty body changes nothing. Raises std::runtime_error "Не удалось установить соединение с
 // сервером <host>" when the server cannot be reached, "Файл '<address>' не найден на сервере"
-// when it answers with an error, and the parse error for a list that is no XML; the list is then
-// unchanged. The transfer has a 30-second connect and a 120-second overall limit.
+// when it answers with an error, the parse error for a list that is no XML and a refusal of a
+// list over kMaxOperatorListBytes; the list is then unchanged. The transfer has a 30-second connect
+// and a 120-second overall limit.
 void UpdateOperators(TCellOperators& list, const std::string& host = kDefaultUpdateHost);
 
 }  // namespace payment::core
