@@ -18,9 +18,7 @@
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/printer_frame.h"
 #include "fiscal/remote/print_server_client.h"
-#include "platform/port_map.h"
 #include "printserver/net/server.h"
-#include "printserver/net/server_params.h"
 
 namespace {
 
@@ -112,18 +110,17 @@ TResult ThroughLumora(int clients, int tcpPort) {
 
 int main() {
   std::vector<std::unique_ptr<emulator::TFrsim>> printers;
+  std::string settings = "[Params]\nTCPPort=0\n[Ports]\n";
   for (int c = 0; c < 8; ++c) {
     emulator::TFrsimOptions options;
     options.lineTimeMs = 0;
     printers.push_back(std::make_unique<emulator::TFrsim>(options));
-    platform::TPortMap::Instance().SetDevice(kFirstPort + c, printers.back()->Path());
+    settings += "COM" + std::to_string(kFirstPort + c) + "=" + printers.back()->Path() + "\n";
   }
   const std::string config = "/tmp/orvek-bench-" + std::to_string(getpid()) + ".ini";
   std::FILE* f = std::fopen(config.c_str(), "w");
-  std::fputs("[Params]\nTCPPort=0\n", f);
+  std::fputs(settings.c_str(), f);
   std::fclose(f);
-  auto& params = printserver::net::TServerParams::Instance();
-  params.SetConfigPath(config);
 
   std::printf("%d status requests per client (short status 10h, frsim on a pseudo-terminal)\n\n",
               kRequestsPerClient);
@@ -134,7 +131,7 @@ int main() {
     TResult lumora;
     TResult version;
     {
-      printserver::net::TServer server;
+      printserver::net::TServer server(config);
       server.Start();
       lumora = ThroughLumora(clients, server.Port());
       version = VersionThroughLumora(clients, server.Port());

@@ -8,9 +8,6 @@ namespace common {
 
 namespace {
 
-std::mutex gClockMutex;
-std::shared_ptr<IClock> gClock;
-
 TLocalTime FromTimePoint(std::chrono::system_clock::time_point point) {
   const auto sinceEpoch = point.time_since_epoch();
   const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
@@ -87,17 +84,6 @@ int64_t TManualClock::SleptMs() const {
 IClock& SystemClock() {
   static TSystemClock clock;
   return clock;
-}
-
-IClock& Clock() {
-  std::scoped_lock lock(gClockMutex);
-  if (!gClock) gClock = std::make_shared<TSystemClock>();
-  return *gClock;
-}
-
-void SetClock(std::shared_ptr<IClock> clock) {
-  std::scoped_lock lock(gClockMutex);
-  gClock = std::move(clock);
 }
 
 }  // namespace common

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 namespace common {
@@ -56,9 +55,5 @@ class TManualClock final : public IClock {
 
 // The one system clock: it has no state, so every part may share it.
 IClock& SystemClock();
-
-// The process-wide clock: the system clock unless a test has replaced it.
-IClock& Clock();
-void SetClock(std::shared_ptr<IClock> clock);
 
 }  // namespace common

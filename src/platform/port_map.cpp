@@ -32,11 +32,6 @@ int ParseComNumber(const std::string& name) {
   return number;
 }
 
-TPortMap& TPortMap::Instance() {
-  static TPortMap instance;
-  return instance;
-}
-
 void TPortMap::Load(const common::TIniFile& config) {
   std::scoped_lock lock(mutex_);
   for (const auto& [name, path] : config.Section(kSection)) {
@@ -48,21 +43,9 @@ void TPortMap::Load(const common::TIniFile& config) {
   }
 }
 
-void TPortMap::Store(common::TIniFile& config) const {
-  std::scoped_lock lock(mutex_);
-  for (const auto& [number, path] : devices_) {
-    config.Set(kSection, "COM" + std::to_string(number), path);
-  }
-}
-
 void TPortMap::SetDevice(int portNumber, const std::string& devicePath) {
   std::scoped_lock lock(mutex_);
   devices_[portNumber] = devicePath;
-}
-
-void TPortMap::Clear() {
-  std::scoped_lock lock(mutex_);
-  devices_.clear();
 }
 
 std::string TPortMap::DevicePath(int portNumber) const {

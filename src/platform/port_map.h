@@ -12,16 +12,12 @@ class TIniFile;
 namespace platform {
 
 // Where COMn lives on this machine: the device named in the program's [Ports] section, else
-// /dev/ttyS{n-1}. One map per process.
+// /dev/ttyS{n-1}.
 class TPortMap {
  public:
-  static TPortMap& Instance();
-
   // Takes the COMn=/dev/... entries of the [Ports] section; other names are ignored.
   void Load(const common::TIniFile& config);
-  void Store(common::TIniFile& config) const;
   void SetDevice(int portNumber, const std::string& devicePath);
-  void Clear();
 
   std::string DevicePath(int portNumber) const;
   // The COM numbers present here: mapped ports whose device exists and the /dev/ttyS* ports

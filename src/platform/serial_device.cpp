@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -22,10 +23,10 @@ namespace {
 
 using TSteady = std::chrono::steady_clock;
 
-int RemainingMs(TSteady::time_point deadline) {
+std::chrono::microseconds Remaining(TSteady::time_point deadline) {
   const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
+      std::chrono::duration_cast<std::chrono::microseconds>(deadline - TSteady::now());
+  return left.count() > 0 ? left : std::chrono::microseconds(0);
 }
 
 // B0 for a rate the line cannot run.
@@ -54,10 +55,12 @@ speed_t SpeedCode(int baudRate) {
   }
 }
 
-// While the driver still holds bytes to send, this long between two looks, and no longer in all
-// than a frame needs at 1200 baud with room to spare.
-constexpr int kDrainPollMs = 10;
-constexpr int kDrainCeilingMs = 5000;
+// While the driver still holds bytes to send, look again after a pause that starts short (an
+// acknowledgement leaves within a byte time, and the peer of a pseudo-terminal reads it at once)
+// and doubles up to the longest step; give up after a frame's time at 1200 baud, with room.
+constexpr std::chrono::microseconds kDrainFirstStep{100};
+constexpr std::chrono::microseconds kDrainLongestStep{10000};
+constexpr std::chrono::microseconds kDrainCeiling{5000000};
 
 }  // namespace
 
@@ -103,7 +106,7 @@ TSerialDevice::~TSerialDevice() {
   close(fd_);
 }
 
-bool TSerialDevice::WaitReady(short events, int timeoutMs) {
+bool TSerialDevice::WaitReady(short events, std::chrono::microseconds timeout) {
   // With no events asked for only the stop request is watched: a pause.
   pollfd fds[2] = {};
   nfds_t count = 0;
@@ -113,8 +116,11 @@ bool TSerialDevice::WaitReady(short events, int timeoutMs) {
     fds[count] = {stopFd_, POLLIN, 0};
     stopEntry = &fds[count++];
   }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec wait{static_cast<time_t>(seconds.count()),
+                      static_cast<long>((timeout - seconds).count() * 1000)};
   for (;;) {
-    const int n = poll(fds, count, timeoutMs);
+    const int n = ppoll(fds, count, &wait, nullptr);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowLastError();
     if (stopEntry != nullptr && (stopEntry->revents & POLLIN)) throw EStopRequested();
@@ -162,7 +168,7 @@ size_t TSerialDevice::Write(const char* data, size_t size, int deadlineMs) {
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
-    if (!WaitReady(POLLOUT, RemainingMs(deadline))) break;
+    if (!WaitReady(POLLOUT, Remaining(deadline))) break;
   }
   return done;
 }
@@ -177,9 +183,10 @@ size_t TSerialDevice::Read(char* data, size_t size, int intervalMs, int totalMs)
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowLastError();
-    int wait = RemainingMs(deadline);
-    if (done > 0 && intervalMs > 0 && intervalMs < wait) wait = intervalMs;
-    if (wait == 0 || !WaitReady(POLLIN, wait)) break;
+    auto wait = Remaining(deadline);
+    const std::chrono::microseconds interval = std::chrono::milliseconds(intervalMs);
+    if (done > 0 && intervalMs > 0 && interval < wait) wait = interval;
+    if (wait.count() == 0 || !WaitReady(POLLIN, wait)) break;
   }
   return done;
 }
@@ -194,9 +201,11 @@ void TSerialDevice::Drain() {
   // Watched in steps rather than left to tcdrain, so that a stop request ends the wait. Once
   // the driver's queue is empty only the UART's own few bytes are left for tcdrain.
   int queued = 0;
-  for (int waited = 0; waited < kDrainCeilingMs && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0;
-       waited += kDrainPollMs) {
-    WaitReady(0, kDrainPollMs);
+  std::chrono::microseconds step = kDrainFirstStep;
+  for (std::chrono::microseconds waited{0};
+       waited < kDrainCeiling && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0; waited += step) {
+    step = std::min(step * 2, kDrainLongestStep);
+    WaitReady(0, step);
   }
   if (queued == 0) tcdrain(fd_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -51,7 +52,7 @@ class TSerialDevice {
  private:
   // Waits until the line is ready for the events or the time is up; true when ready. With no
   // events it only pauses. Raises EStopRequested once a stop has been requested.
-  bool WaitReady(short events, int timeoutMs);
+  bool WaitReady(short events, std::chrono::microseconds timeout);
 
   std::string path_;
   int fd_ = -1;

@@ -7,8 +7,8 @@
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
-#include "fiscal/device/load_printer_models.h"
 #include "fiscal/device/printer_tables.h"
+#include "fiscal/device/program_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
@@ -21,7 +21,6 @@ using fiscal::device::TFiscalPrinterDevice;
 // --device names the line by its path; it has no COM number.
 constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
-constexpr const char* kModelFile = "Models.xml";
 constexpr uint8_t kStillPrinting = 0x50;
 
 struct TOptions {
@@ -33,6 +32,7 @@ struct TOptions {
   int password = 30;
   int font = 1;
   std::string logDir;
+  std::string models;
 };
 
 struct TTableAddress {
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--password", options.password, "operator password")->capture_default_str();
   app.add_option("--log-dir", options.logDir, "write the daily log with every byte to DIR");
+  app.add_option("--models", options.models,
+                 "model list (default: Models.xml beside the program or in share/orvek)");
   app.set_version_flag("--version", common::VersionString());
 
   auto* status = app.add_subcommand("status", "show mode, submode, operator and flags");
@@ -127,8 +129,7 @@ int main(int argc, char** argv) {
   try {
     TPrinterLink link = OpenLink(options);
     fiscal::device::TDeviceOptions deviceOptions;
-    deviceOptions.models =
-        fiscal::device::LoadPrinterModels(common::ProgramDirectory() / kModelFile);
+    deviceOptions.models = fiscal::device::LoadProgramModels(options.models);
     TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
     device.SetOnCommand(RepeatWhileStillPrinting);
@@ -160,6 +161,12 @@ int main(int argc, char** argv) {
       std::fputs(tools::ModelReport(device.GetDeviceMetrics(), device.GetModel()).c_str(), stdout);
     }
     device.Close();
+  } catch (const fiscal::link::ESerialPortError& error) {
+    // The message is the one a network client gets; here a person wants the device and why.
+    const std::string& detail = error.Detail();
+    std::fprintf(stderr, "frctl: %s%s%s\n", error.what(), detail.empty() ? "" : ": ",
+                 detail.c_str());
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "frctl: %s\n", error.what());
     return 1;

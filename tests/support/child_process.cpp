@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -79,7 +80,10 @@ TChildProcess::TChildProcess(const std::vector<std::string>& args) {
 TChildProcess::~TChildProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (!WaitFor(5000)) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
   }
   close(out_);
 }
@@ -129,6 +133,19 @@ std::string TChildProcess::ReadAll(int timeoutMs) {
 }
 
 void TChildProcess::Signal(int signal) { kill(pid_, signal); }
+
+std::optional<int> TChildProcess::WaitFor(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return ExitCode(status);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 int TChildProcess::Wait() {
   int status = 0;

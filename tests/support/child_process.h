@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct TRunResult {
 TRunResult RunProgram(const std::vector<std::string>& args);
 
 // A program running beside the test with its standard output on a pipe. The destructor stops it
-// with SIGTERM if it still runs.
+// with SIGTERM if it still runs, and with SIGKILL if that has not ended it within 5 seconds.
 class TChildProcess {
  public:
   explicit TChildProcess(const std::vector<std::string>& args);
@@ -35,6 +36,8 @@ class TChildProcess {
   void Signal(int signal);
   // Waits for the end; the exit code, or -1 when it did not exit normally.
   int Wait();
+  // As Wait, but nothing when the program still runs after timeoutMs.
+  std::optional<int> WaitFor(int timeoutMs);
 
  private:
   // Reads more output into buffer_; false at the end or when the time ran out.

@@ -1,6 +1,7 @@
 #include "support/scripted_printer.h"
 
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/printer_frame.h"
 
 namespace testing_support {
 
@@ -11,9 +12,22 @@ constexpr int kQuietMs = 150;
 
 std::string Bytes(const std::string& hex) { return fiscal::protocol::HexToStr(hex); }
 
+std::vector<TScriptedPrinter::TStep> Exchanges(
+    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {
+  std::vector<TScriptedPrinter::TStep> steps;
+  for (const auto& [command, answer] : commandsAndAnswers) {
+    steps.push_back({Bytes("05"), Bytes("15")});
+    steps.push_back({fiscal::protocol::TPrinterFrame::Encode(command),
+                     Bytes("06") + fiscal::protocol::TPrinterFrame::Encode(answer)});
+    steps.push_back({Bytes("06"), ""});
+  }
+  return steps;
+}
+
 TScriptedPrinter::TScriptedPrinter() = default;
 
 TScriptedPrinter::~TScriptedPrinter() {
+  Release();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -30,7 +44,17 @@ void TScriptedPrinter::Serve() {
       received_ += got;
     }
     if (got.size() < step.expect.size()) return;
+    if (step.held) {
+      std::unique_lock lock(mutex_);
+      holding_ = true;
+      progress_.notify_all();
+      progress_.wait(lock, [this] { return released_; });
+      holding_ = false;
+    }
     if (!step.reply.empty()) pty_.Write(step.reply);
+    std::scoped_lock lock(mutex_);
+    ++served_;
+    progress_.notify_all();
   }
 }
 
@@ -40,6 +64,24 @@ std::string TScriptedPrinter::Received() {
   for (std::string more; !(more = pty_.Read(4096, kQuietMs)).empty();) received_ += more;
   std::scoped_lock lock(mutex_);
   return received_;
+}
+
+bool TScriptedPrinter::WaitUntilServed(size_t count, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return served_ >= count; });
+}
+
+bool TScriptedPrinter::WaitUntilHeld(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return holding_; });
+}
+
+void TScriptedPrinter::Release() {
+  std::scoped_lock lock(mutex_);
+  released_ = true;
+  progress_.notify_all();
 }
 
 std::string TScriptedPrinter::Expected() const {

@@ -89,10 +89,43 @@ TEST_F(FrctlTest, FailuresGoToStandardErrorWithAnExitCode) {
   const TRunResult noLink = RunProgram({FRCTL_PATH, "status"});
   EXPECT_EQ(noLink.exitCode, 2);
   testing_support::TTempDir dir;
-  const TRunResult noDevice =
-      RunProgram({FRCTL_PATH, "--device", (dir.Path() / "none").string(), "status"});
+  const std::string missing = (dir.Path() / "none").string();
+  const TRunResult noDevice = RunProgram({FRCTL_PATH, "--device", missing, "status"});
   EXPECT_EQ(noDevice.exitCode, 1);
-  EXPECT_EQ(noDevice.err, "frctl: Cannot open port\n");
+  EXPECT_EQ(noDevice.err, "frctl: Cannot open port: " + missing + ": No such file or directory\n");
+  const TRunResult noModels =
+      RunProgram({FRCTL_PATH, "--device", sim_.Path(), "--models", missing, "model"});
+  EXPECT_EQ(noModels.exitCode, 1);
+  EXPECT_EQ(noModels.err, "frctl: Model file not found: " + missing + "\n");
+}
+
+TEST_F(FrctlTest, ModelsOptionNamesTheList) {
+  testing_support::TTempDir dir;
+  const auto file = dir.Path() / "shop-models.xml";
+  std::ofstream(file) << R"(<?xml version="1.0"?>
+<Root><Models><Model>
+<ID>252</ID><Name>Kiosk printer</Name><CapShortEcrStatus>0</CapShortEcrStatus>
+<CapCoverSensor>0</CapCoverSensor><CapJrnPresent>0</CapJrnPresent>
+<CapJrnEmptySensor>0</CapJrnEmptySensor>
+<CapJrnNearEndSensor>0</CapJrnNearEndSensor><CapRecPresent>0</CapRecPresent>
+<CapRecEmptySensor>0</CapRecEmptySensor>
+<CapRecNearEndSensor>0</CapRecNearEndSensor><CapSlpFullSlip>0</CapSlpFullSlip>
+<CapSlpEmptySensor>0</CapSlpEmptySensor>
+<CapSlpFiscalDocument>0</CapSlpFiscalDocument>
+<CapSlpNearEndSensor>0</CapSlpNearEndSensor><CapSlpPresent>0</CapSlpPresent>
+<CapSetHeader>0</CapSetHeader><CapSetTrailer>0</CapSetTrailer>
+<CapRecLever>0</CapRecLever><CapJrnLever>0</CapJrnLever>
+<CapFixedTrailer>0</CapFixedTrailer><CapDisableTrailer>0</CapDisableTrailer>
+<DisableTrailerField>0</DisableTrailerField><NumHeaderLines>0</NumHeaderLines>
+<NumTrailerLines>0</NumTrailerLines><StartHeaderLine>0</StartHeaderLine>
+<StartTrailerLine>0</StartTrailerLine><BaudRates>9600;115200</BaudRates>
+<PrintWidth>30</PrintWidth><CutTypeField>0</CutTypeField>
+<MaxGraphicsWidth>0</MaxGraphicsWidth><MaxGraphicsHeight>0</MaxGraphicsHeight>
+<RecFormatEnabledField>0</RecFormatEnabledField>
+</Model></Models></Root>)";
+  const TRunResult model = Frctl({"--models", file.string(), "model"});
+  EXPECT_EQ(model.exitCode, 0) << model.err;
+  EXPECT_NE(model.out.find("  Name: Kiosk printer\n"), std::string::npos) << model.out;
 }
 
 // The same printer shared by a print server on COM5.

@@ -58,9 +58,10 @@ void TSerialPort::Open() {
   try {
     device = std::make_unique<platform::TSerialDevice>(devicePath_, stop_);
   } catch (const platform::ESystemError& error) {
+    const std::string detail = devicePath_ + ": " + error.what();
     common::Log().Error("Cannot open port");
-    common::Log().Error(PortName() + " (" + devicePath_ + "): " + error.what());
-    throw ESerialPortError("Cannot open port", error.Code());
+    common::Log().Error(PortName() + " " + detail);
+    throw ESerialPortError("Cannot open port", error.Code(), detail);
   }
   common::Log().Debug(common::TLogFile::Separator());
   common::Log().Debug(PortName() + " = " + devicePath_);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 namespace platform {
 class TSerialDevice;
@@ -14,15 +15,18 @@ class TSerialDevice;
 namespace fiscal::link {
 
 // A failure of the serial port; Code() is the operating system's error code when a system call
-// failed, else 0.
+// failed, else 0. Detail() says more than the message a network client gets: which device and
+// the system's reason, for a person at a command line.
 class ESerialPortError : public std::runtime_error {
  public:
-  explicit ESerialPortError(const std::string& message, int code = 0)
-      : std::runtime_error(message), code_(code) {}
+  explicit ESerialPortError(const std::string& message, int code = 0, std::string detail = "")
+      : std::runtime_error(message), code_(code), detail_(std::move(detail)) {}
   int Code() const { return code_; }
+  const std::string& Detail() const { return detail_; }
 
  private:
   int code_;
+  std::string detail_;
 };
 
 // One COM port, opened on demand: any operation on a closed port opens it first. Every system

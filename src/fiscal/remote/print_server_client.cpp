@@ -12,11 +12,13 @@
 
 #include "common/win1251.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/command_record.h"
 
 namespace fiscal::remote {
 
 std::string CommandRecord(int32_t answerTimeoutMs, const std::string& frame) {
-  return protocol::StrToHexText(protocol::IntToBin(answerTimeoutMs, 4) + frame);
+  return protocol::StrToHexText(
+      protocol::EncodeCommandRecord(static_cast<uint32_t>(answerTimeoutMs), frame));
 }
 
 std::string TReply::Text() const {

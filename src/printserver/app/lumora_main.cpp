@@ -7,10 +7,10 @@
 #include <ctime>
 #include <iostream>
 
+#include "common/ini_file.h"
 #include "common/log_file.h"
 #include "common/version.h"
 #include "printserver/net/server.h"
-#include "printserver/net/server_params.h"
 
 namespace {
 
@@ -54,18 +54,18 @@ int main(int argc, char** argv) {
 
   auto& log = common::Log();
   if (!logDir.empty()) log.SetDirectory(logDir);
-  auto& params = printserver::net::TServerParams::Instance();
-  if (!configPath.empty()) params.SetConfigPath(configPath);
 
   int status = 0;
   {
-    printserver::net::TServer server;
+    printserver::net::TServer server(configPath.empty() ? common::DefaultConfigPath("lumora")
+                                                        : std::filesystem::path(configPath));
     std::string failure;
     try {
       server.Start();
     } catch (const std::exception& error) {
       failure = error.what();
     }
+    const auto& params = server.Params();
     for (const auto& problem : params.LoadErrors()) {
       std::fprintf(stderr, "lumora: settings: %s\n", problem.c_str());
     }
@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
     }
     server.Stop();
   }
-  params.Save();
   log.Close();
   return status;
 }

@@ -2,11 +2,6 @@
 
 namespace printserver::net {
 
-TPorts& TPorts::Instance() {
-  static TPorts instance;
-  return instance;
-}
-
 TPort* TPorts::Find(int portNumber) {
   for (auto& port : ports_) {
     if (port->PortNumber() == portNumber) return port.get();
@@ -16,7 +11,7 @@ TPort* TPorts::Find(int portNumber) {
 
 TPort& TPorts::FindOrCreate(int portNumber) {
   if (TPort* port = Find(portNumber)) return *port;
-  ports_.push_back(std::make_unique<TPort>(portNumber));
+  ports_.push_back(std::make_unique<TPort>(portNumber, portMap_.DevicePath(portNumber), stop_));
   return *ports_.back();
 }
 
@@ -27,12 +22,23 @@ void TPorts::Clear() {
 
 void TPorts::UnlockAll() {
   auto lock = Lock();
-  for (auto& port : ports_) port->SetLocker(nullptr);
+  for (auto& port : ports_) port->SetLocker(kNoSession);
 }
 
 void TPorts::UnlockOne(int portNumber) {
   auto lock = Lock();
-  if (TPort* port = Find(portNumber)) port->SetLocker(nullptr);
+  if (TPort* port = Find(portNumber)) port->SetLocker(kNoSession);
+}
+
+TPortUse::TPortUse(TPorts& ports, int portNumber) : ports_(ports) {
+  auto lock = ports_.Lock();
+  port_ = &ports_.FindOrCreate(portNumber);
+  ++port_->users_;
+}
+
+TPortUse::~TPortUse() {
+  auto lock = ports_.Lock();
+  --port_->users_;
 }
 
 }  // namespace printserver::net

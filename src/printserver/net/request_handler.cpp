@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
+#include "printserver/net/sessions.h"
 
 namespace printserver::net {
 
@@ -30,17 +30,6 @@ constexpr int kLinkLostCode = -1;
 constexpr int kOtherFailureCode = -8;
 constexpr const char* kNoError = "No error";
 constexpr size_t kMaxComputerName = 15;
-
-using TParams = std::vector<std::string>;
-// A command's work; returns the reply text.
-using TAction = std::function<std::string(TConnectionId, const TParams&)>;
-
-struct TCommand {
-  const char* word;
-  bool needsBlank;   // matches only as the word alone or the word and a blank
-  bool sessionLock;  // runs under the session lock
-  TAction action;
-};
 
 int32_t ToInt(const std::string& text) {
   int32_t value = 0;
@@ -53,80 +42,29 @@ int32_t ToInt(const std::string& text) {
   return value;
 }
 
-const std::string& Param(const TParams& params, size_t index) {
+const std::string& Param(const std::vector<std::string>& params, size_t index) {
   static const std::string kEmpty;
   return index < params.size() ? params[index] : kEmpty;
 }
 
-TSession& SessionOf(TConnectionId connection) { return TSessions::Instance().Get(connection); }
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return std::string(name).substr(0, kMaxComputerName);
-}
-
-const std::vector<TCommand>& Commands() {
-  static const std::vector<TCommand> commands = {
-      {"OPENPORT", false, true,
-       [](TConnectionId c, const TParams& p) {
-         const int32_t port = ToInt(Param(p, 0));
-         const int32_t baud = ToInt(Param(p, 1));
-         const int32_t timeout = ToInt(Param(p, 2));
-         SessionOf(c).OpenPort(port, baud, timeout);
-         return std::string(kNoError);
-       }},
-      {"CLOSEPORT", false, true,
-       [](TConnectionId c, const TParams&) {
-         SessionOf(c).ClosePort();
-         return std::string(kNoError);
-       }},
-      {"COMMAND", false, true,
-       [](TConnectionId c, const TParams& p) {
-         return fiscal::protocol::StrToHex(
-             SessionOf(c).Execute(fiscal::protocol::HexToStr(Param(p, 0))));
-       }},
-      {"OPENSESSION", false, true,
-       [](TConnectionId c, const TParams& p) {
-         const std::string application =
-             common::Win1251ToUtf8(fiscal::protocol::HexToStr(Param(p, 2)));
-         SessionOf(c).SetIdentity(Param(p, 0), Param(p, 1), application);
-         return std::string();
-       }},
-      {"GETPORTNAMES", false, false,
-       [](TConnectionId, const TParams&) {
-         return fiscal::link::TDevicePorts::Text(platform::TPortMap::Instance());
-       }},
-      {"GETCOMPUTERNAME", false, false,
-       [](TConnectionId, const TParams&) { return ComputerName(); }},
-      {"ADMINUNLOCKPORT", false, false,
-       [](TConnectionId, const TParams& p) {
-         try {
-           TPorts::Instance().UnlockOne(ToInt(Param(p, 0)));
-         } catch (const std::exception& error) {
-           common::Log().Error("Ошибка: ", error);
-         }
-         return std::string(kNoError);
-       }},
-      {"ADMINUNLOCKALL", false, false,
-       [](TConnectionId, const TParams&) {
-         TPorts::Instance().UnlockAll();
-         return std::string(kNoError);
-       }},
-      {"GETVERSION", false, false,
-       [](TConnectionId, const TParams&) { return common::VersionString(); }},
-      {"LOCKPORT", true, true,
-       [](TConnectionId c, const TParams& p) {
-         SessionOf(c).LockPort(ToInt(Param(p, 0)));
-         return std::string(kNoError);
-       }},
-      {"UNLOCKPORT", true, true,
-       [](TConnectionId c, const TParams& p) {
-         SessionOf(c).UnlockPort(ToInt(Param(p, 0)));
-         return std::string(kNoError);
-       }},
-  };
-  return commands;
+// The bytes of a hexadecimal parameter; a character that is no hexadecimal digit fails the
+// request before anything is sent, instead of cutting the payload short there.
+std::string HexParam(const std::string& text) {
+  size_t position = 1;
+  for (size_t i = 0; i < text.size(); ++position) {
+    size_t length = 1;  // one UTF-8 character
+    while (i + length < text.size() &&
+           (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    if (length > 1 || !std::isxdigit(static_cast<unsigned char>(text[i]))) {
+      throw std::invalid_argument("Неверный шестнадцатеричный текст: символ '" +
+                                  text.substr(i, length) + "' в позиции " +
+                                  std::to_string(position));
+    }
+    i += length;
+  }
+  return fiscal::protocol::HexToStr(text);
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& word) {
@@ -137,29 +75,8 @@ bool StartsWithNoCase(const std::string& text, const std::string& word) {
          });
 }
 
-// The command a line names and where its parameters begin, or nullptr.
-const TCommand* Match(const std::string& line, size_t& paramsStart) {
-  for (const auto& command : Commands()) {
-    const std::string word = command.word;
-    if (!StartsWithNoCase(line, word)) continue;
-    if (line.size() == word.size()) {
-      paramsStart = line.size();
-      return &command;
-    }
-    if (!command.needsBlank) {
-      paramsStart = word.size();
-      return &command;
-    }
-    if (line[word.size()] == ' ') {
-      paramsStart = word.size() + 1;
-      return &command;
-    }
-  }
-  return nullptr;
-}
-
-TParams SplitParams(const std::string& text) {
-  TParams params;
+std::vector<std::string> SplitParams(const std::string& text) {
+  std::vector<std::string> params;
   std::istringstream in(text);
   for (std::string word; in >> word;) params.push_back(word);
   return params;
@@ -181,7 +98,49 @@ std::string Failure(const std::exception& error, int& code) {
 
 }  // namespace
 
-TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) {
+TRequestHandler::TRequestHandler(TSessions& sessions, TPorts& ports,
+                                 const platform::TPortMap& portMap, std::stop_token stop)
+    : sessions_(sessions), ports_(ports), portMap_(portMap), stop_(std::move(stop)) {}
+
+const std::vector<TRequestHandler::TCommand>& TRequestHandler::Commands() {
+  static const std::vector<TCommand> commands = {
+      {"OPENPORT", false, true, &TRequestHandler::OpenPort},
+      {"CLOSEPORT", false, true, &TRequestHandler::ClosePort},
+      {"COMMAND", false, true, &TRequestHandler::Command},
+      {"OPENSESSION", false, true, &TRequestHandler::OpenSession},
+      {"GETPORTNAMES", false, false, &TRequestHandler::GetPortNames},
+      {"GETCOMPUTERNAME", false, false, &TRequestHandler::GetComputerName},
+      {"ADMINUNLOCKPORT", false, false, &TRequestHandler::AdminUnlockPort},
+      {"ADMINUNLOCKALL", false, false, &TRequestHandler::AdminUnlockAll},
+      {"GETVERSION", false, false, &TRequestHandler::GetVersion},
+      {"LOCKPORT", true, true, &TRequestHandler::LockPort},
+      {"UNLOCKPORT", true, true, &TRequestHandler::UnlockPort},
+  };
+  return commands;
+}
+
+const TRequestHandler::TCommand* TRequestHandler::Match(const std::string& line,
+                                                        size_t& paramsStart) {
+  for (const auto& command : Commands()) {
+    const std::string word = command.word;
+    if (!StartsWithNoCase(line, word)) continue;
+    if (line.size() == word.size()) {
+      paramsStart = line.size();
+      return &command;
+    }
+    if (!command.needsBlank) {
+      paramsStart = word.size();
+      return &command;
+    }
+    if (line[word.size()] == ' ') {
+      paramsStart = word.size() + 1;
+      return &command;
+    }
+  }
+  return nullptr;
+}
+
+TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string& rawLine) {
   const std::string line = common::Win1251ToUtf8(rawLine);
   size_t paramsStart = 0;
   const TCommand* command = Match(line, paramsStart);
@@ -191,10 +150,11 @@ TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) 
   try {
     std::string text;
     if (command->sessionLock) {
-      auto lock = TSessions::Instance().Lock();
-      text = command->action(connection, params);
+      auto lock = sessions_.CommandLock();
+      if (stop_.stop_requested()) throw std::runtime_error(kStoppingText);
+      text = (this->*command->action)(connection, params);
     } else {
-      text = command->action(connection, params);
+      text = (this->*command->action)(connection, params);
     }
     return {FormatReply(kSuccess, text), false};
   } catch (const std::exception& error) {
@@ -202,6 +162,69 @@ TLineResult HandleRequest(TConnectionId connection, const std::string& rawLine) 
     const std::string text = Failure(error, code);
     return {FormatReply(kSuccess + code, text), false};
   }
+}
+
+std::string TRequestHandler::OpenPort(TConnectionId connection, const TParams& params) {
+  const int32_t port = ToInt(Param(params, 0));
+  const int32_t baud = ToInt(Param(params, 1));
+  const int32_t timeout = ToInt(Param(params, 2));
+  sessions_.Get(connection).OpenPort(port, baud, timeout);
+  return kNoError;
+}
+
+std::string TRequestHandler::ClosePort(TConnectionId connection, const TParams&) {
+  sessions_.Get(connection).ClosePort();
+  return kNoError;
+}
+
+std::string TRequestHandler::Command(TConnectionId connection, const TParams& params) {
+  const std::string commands = HexParam(Param(params, 0));
+  return fiscal::protocol::StrToHex(sessions_.Get(connection).Execute(commands));
+}
+
+std::string TRequestHandler::OpenSession(TConnectionId connection, const TParams& params) {
+  const std::string application =
+      common::Win1251ToUtf8(fiscal::protocol::HexToStr(Param(params, 2)));
+  sessions_.Get(connection).SetIdentity(Param(params, 0), Param(params, 1), application);
+  return {};
+}
+
+std::string TRequestHandler::GetPortNames(TConnectionId, const TParams&) {
+  return fiscal::link::TDevicePorts::Text(portMap_);
+}
+
+std::string TRequestHandler::GetComputerName(TConnectionId, const TParams&) {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return std::string(name).substr(0, kMaxComputerName);
+}
+
+std::string TRequestHandler::AdminUnlockPort(TConnectionId, const TParams& params) {
+  try {
+    ports_.UnlockOne(ToInt(Param(params, 0)));
+  } catch (const std::exception& error) {
+    common::Log().Error("Ошибка: ", error);
+  }
+  return kNoError;
+}
+
+std::string TRequestHandler::AdminUnlockAll(TConnectionId, const TParams&) {
+  ports_.UnlockAll();
+  return kNoError;
+}
+
+std::string TRequestHandler::GetVersion(TConnectionId, const TParams&) {
+  return common::VersionString();
+}
+
+std::string TRequestHandler::LockPort(TConnectionId connection, const TParams& params) {
+  sessions_.Get(connection).LockPort(ToInt(Param(params, 0)));
+  return kNoError;
+}
+
+std::string TRequestHandler::UnlockPort(TConnectionId connection, const TParams& params) {
+  sessions_.Get(connection).UnlockPort(ToInt(Param(params, 0)));
+  return kNoError;
 }
 
 }  // namespace printserver::net

@@ -1,6 +1,7 @@
 #include "printserver/net/server_params.h"
 
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -13,32 +14,35 @@ namespace printserver::net {
 namespace {
 
 constexpr const char* kSection = "Params";
+constexpr int32_t kNoUpperLimit = INT32_MAX;
 
-int32_t ParseInt(const std::string& name, const std::string& text) {
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+// One [Params] value: its name, the values it may take and where it goes.
+struct TValue {
+  const char* name;
+  int32_t min;
+  int32_t max;
+  std::function<void(int32_t)> store;
+};
+
+int32_t ParseInt(const TValue& value, const std::string& text) {
+  int32_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-    throw std::invalid_argument("'" + text + "' is not a valid integer value for " + name);
+    throw std::invalid_argument("'" + text + "' is not a valid integer value for " + value.name);
   }
-  return value;
+  if (number < value.min || number > value.max) {
+    const std::string range = value.max == kNoUpperLimit
+                                  ? "at least " + std::to_string(value.min)
+                                  : std::to_string(value.min) + " to " + std::to_string(value.max);
+    throw std::out_of_range(text + " is out of range for " + value.name + " (" + range + ")");
+  }
+  return number;
 }
 
 }  // namespace
 
-TServerParams& TServerParams::Instance() {
-  static TServerParams instance;
-  return instance;
-}
-
-void TServerParams::SetConfigPath(const std::filesystem::path& path) {
-  std::scoped_lock lock(mutex_);
-  configPath_ = path;
-}
-
-std::filesystem::path TServerParams::ConfigPath() const {
-  std::scoped_lock lock(mutex_);
-  return configPath_.empty() ? common::DefaultConfigPath("lumora") : configPath_;
-}
+TServerParams::TServerParams(std::filesystem::path configPath)
+    : configPath_(std::move(configPath)) {}
 
 void TServerParams::SetDefaults() {
   common::Log().Debug("TServerParams.SetDefaults");
@@ -47,6 +51,7 @@ void TServerParams::SetDefaults() {
   SessionTimeout = 10;
   SessionTimeoutEnabled = false;
   SetStatusCommand(0);
+  PrintWaitTimeout = kDefaultPrintWaitTimeout;
 }
 
 void TServerParams::SetStatusCommand(int32_t value) {
@@ -54,7 +59,7 @@ void TServerParams::SetStatusCommand(int32_t value) {
   statusCommand_ = value;
 }
 
-void TServerParams::Load() {
+void TServerParams::Load(platform::TPortMap& portMap) {
   common::Log().Debug("TServerParams.Load");
   SetDefaults();
   loadErrors_.clear();
@@ -63,24 +68,26 @@ void TServerParams::Load() {
     common::Log().Error(std::string("TServerParams.Load: ") + error.what());
   };
   try {
-    const common::TIniFile ini = common::TIniFile::Load(ConfigPath());
-    const std::pair<const char*, std::function<void(int32_t)>> values[] = {
-        {"SessionTimeout", [&](int32_t v) { SessionTimeout = v; }},
-        {"TCPPort", [&](int32_t v) { TCPPort = v; }},
-        {"LogEnabled", [&](int32_t v) { LogEnabled = v != 0; }},
-        {"SessionTimeoutEnabled", [&](int32_t v) { SessionTimeoutEnabled = v != 0; }},
-        {"StatusCommand", [&](int32_t v) { SetStatusCommand(v); }},
+    const common::TIniFile ini = common::TIniFile::Load(configPath_);
+    const TValue values[] = {
+        {"SessionTimeout", 0, kMaxSessionTimeout, [&](int32_t v) { SessionTimeout = v; }},
+        {"TCPPort", 0, kMaxTCPPort, [&](int32_t v) { TCPPort = v; }},
+        {"LogEnabled", INT32_MIN, INT32_MAX, [&](int32_t v) { LogEnabled = v != 0; }},
+        {"SessionTimeoutEnabled", INT32_MIN, INT32_MAX,
+         [&](int32_t v) { SessionTimeoutEnabled = v != 0; }},
+        {"StatusCommand", 0, 2, [&](int32_t v) { SetStatusCommand(v); }},
+        {"PrintWaitTimeout", 0, kNoUpperLimit, [&](int32_t v) { PrintWaitTimeout = v; }},
     };
-    for (const auto& [name, store] : values) {
-      const auto text = ini.Get(kSection, name);
+    for (const auto& value : values) {
+      const auto text = ini.Get(kSection, value.name);
       if (!text) continue;
       try {
-        store(ParseInt(name, *text));
+        value.store(ParseInt(value, *text));
       } catch (const std::exception& error) {
-        fail(error);  // one bad value must not cost the others
+        fail(error);  // one bad value must not cost the others; it keeps its default
       }
     }
-    platform::TPortMap::Instance().Load(ini);
+    portMap.Load(ini);
   } catch (const std::exception& error) {
     fail(error);
   }
@@ -90,19 +97,19 @@ void TServerParams::Load() {
   common::Log().Info("TCPPort               : " + std::to_string(TCPPort));
   common::Log().Info("LogEnabled            : " + std::to_string(LogEnabled ? 1 : 0));
   common::Log().Info("StatusCommand         : " + std::to_string(statusCommand_));
+  common::Log().Info("PrintWaitTimeout, sec.: " + std::to_string(PrintWaitTimeout));
 }
 
-void TServerParams::Save() {
+void TServerParams::Save() const {
   try {
-    const auto path = ConfigPath();
-    common::TIniFile ini = common::TIniFile::Load(path);
+    common::TIniFile ini = common::TIniFile::Load(configPath_);
     ini.Set(kSection, "TCPPort", std::to_string(TCPPort));
     ini.Set(kSection, "LogEnabled", LogEnabled ? "1" : "0");
     ini.Set(kSection, "SessionTimeout", std::to_string(SessionTimeout));
     ini.Set(kSection, "SessionTimeoutEnabled", SessionTimeoutEnabled ? "1" : "0");
     ini.Set(kSection, "StatusCommand", std::to_string(statusCommand_));
-    platform::TPortMap::Instance().Store(ini);
-    ini.Save(path);
+    ini.Set(kSection, "PrintWaitTimeout", std::to_string(PrintWaitTimeout));
+    ini.Save(configPath_);
   } catch (const std::exception& error) {
     common::Log().Error(std::string("TServerParams.Save: ") + error.what());
   }

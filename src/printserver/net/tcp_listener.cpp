@@ -17,6 +17,14 @@ namespace printserver::net {
 
 namespace {
 
+constexpr int kShortageRetryMs = 200;
+
+// accept() failures that say the process or the system has run out of something: trying again
+// at once would only fail again.
+bool IsShortage(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 bool SendAll(int socket, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -129,28 +137,63 @@ void TTcpListener::ReapFinished() {
 }
 
 void TTcpListener::AcceptLoop(std::stop_token stop) {
+  // Set while descriptors, memory or threads run short. A connection that cannot be taken then
+  // waits in the backlog, and the loop looks again after a pause instead of spinning; the
+  // shortage is logged once, and again when connections are served.
+  bool starved = false;
+  const auto noteShortage = [&starved](const std::string& what) {
+    if (!starved) {
+      common::Log().Error("Cannot take a connection (" + what + "); trying again every " +
+                          std::to_string(kShortageRetryMs) + " ms");
+    }
+    starved = true;
+  };
   while (!stop.stop_requested()) {
+    if (starved) {
+      pollfd wake{wakeFd_, POLLIN, 0};
+      if (poll(&wake, 1, kShortageRetryMs) > 0) return;
+    }
     pollfd fds[2] = {{listenSocket_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      common::Log().Error(std::string("accept: ") + std::strerror(errno));
-      return;
+      if (errno != EINTR) noteShortage(std::string("poll: ") + std::strerror(errno));
+      continue;
     }
     if (fds[1].revents || stop.stop_requested()) return;
     const int client = accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    // Replies are whole lines written at once: send them without waiting for more.
-    const int yes = 1;
-    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    ReapFinished();
-    auto connection = std::make_unique<TConnection>();
-    connection->id = nextConnectionId_++;
-    connection->socket = client;
-    TConnection& ref = *connection;
-    std::scoped_lock lock(connectionsMutex_);
-    connections_.push_back(std::move(connection));
-    ref.thread = std::jthread([this, &ref] { Serve(ref); });
+    if (client < 0) {
+      if (IsShortage(errno)) noteShortage(std::string("accept: ") + std::strerror(errno));
+      continue;  // anything else concerns that one connection only
+    }
+    if (const std::string failure = StartConnection(client); !failure.empty()) {
+      noteShortage(failure);
+      continue;
+    }
+    if (starved) common::Log().Info("Connections are taken again");
+    starved = false;
   }
+}
+
+std::string TTcpListener::StartConnection(int client) {
+  // Replies are whole lines written at once: send them without waiting for more.
+  const int yes = 1;
+  setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  ReapFinished();
+  std::scoped_lock lock(connectionsMutex_);
+  bool listed = false;
+  try {
+    connections_.push_back(std::make_unique<TConnection>());
+    listed = true;
+    TConnection& connection = *connections_.back();
+    connection.id = nextConnectionId_++;
+    connection.socket = client;
+    connection.thread = std::jthread([this, &connection] { Serve(connection); });
+  } catch (const std::exception& error) {
+    // No thread (or no memory) for it: the client sees its connection closed.
+    if (listed) connections_.pop_back();
+    close(client);
+    return std::string("new connection: ") + error.what();
+  }
+  return {};
 }
 
 void TTcpListener::Serve(TConnection& connection) {

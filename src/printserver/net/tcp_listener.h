@@ -53,6 +53,8 @@ class TTcpListener {
   };
 
   void AcceptLoop(std::stop_token stop);
+  // Serves an accepted client on a thread of its own; what failed, or empty.
+  std::string StartConnection(int client);
   void Serve(TConnection& connection);
   void ReapFinished();
 

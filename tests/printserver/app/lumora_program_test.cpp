@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/ini_file.h"
+#include "common/version.h"
 #include "emulator/frsim.h"
+#include "fiscal/protocol/printer_frame.h"
+#include "fiscal/remote/print_server_client.h"
 #include "support/child_process.h"
+#include "support/scripted_printer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,6 +29,11 @@ std::string ReadFile(const std::filesystem::path& path) {
   return content.str();
 }
 
+// A COMMAND record of the frame of the data, as hexadecimal text.
+std::string CommandRecord(int timeoutMs, const std::string& data) {
+  return fiscal::remote::CommandRecord(timeoutMs, fiscal::protocol::TPrinterFrame::Encode(data));
+}
+
 // The port a started lumora reports, from its first line.
 std::string ListeningPort(TChildProcess& lumora) {
   const std::string banner = lumora.ReadUntil("listening on TCP port ");
@@ -33,14 +41,15 @@ std::string ListeningPort(TChildProcess& lumora) {
   return at == std::string::npos ? "" : std::to_string(std::stoi(banner.substr(at + 9)));
 }
 
-TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettings) {
+TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalLeavingItsSettingsAlone) {
   testing_support::TTempDir dir;
   emulator::TFrsimOptions options;
   options.lineTimeMs = 0;
   emulator::TFrsim printer(options);
   const auto config = dir.Path() / "lumora.ini";
-  std::ofstream(config) << "[Params]\nTCPPort=0\nLogEnabled=1\nSessionTimeout=30\n"
-                        << "StatusCommand=5\n[Ports]\nCOM1=" << printer.Path() << "\n";
+  std::ofstream(config) << "; the test's print server\n[Params]\nTCPPort=0   ; any free port\n"
+                        << "LogEnabled=1\nSessionTimeout=30\nStatusCommand=5\nShop=12\n"
+                        << "[Ports]\nCOM1=" << printer.Path() << "\n";
   TChildProcess lumora({LUMORA_PROGRAM, "--headless", "--config", config.string(), "--log-dir",
                         (dir.Path() / "Logs").string()});
   const std::string port = ListeningPort(lumora);
@@ -66,20 +75,56 @@ TEST(LumoraProgram, PrintsAReceiptForLumoraCliThenStopsOnSignalAndSavesItsSettin
   const auto tape = printer.Tape();
   EXPECT_NE(std::find(tape.begin(), tape.end(), "Молоко"), tape.end());
 
+  // The file is the user's: an edit made while lumora runs stays, and the exit writes nothing.
+  std::ofstream(config, std::ios::app) << "COM2=/dev/ttyUSB1\n";
+  const std::string edited = ReadFile(config);
   lumora.Signal(SIGTERM);
   EXPECT_EQ(lumora.Wait(), 0);
-  const auto saved = common::TIniFile::Load(config);
-  EXPECT_EQ(saved.Get("Params", "SessionTimeout"), "30");
-  EXPECT_EQ(saved.Get("Params", "SessionTimeoutEnabled"), "0");
-  EXPECT_EQ(saved.Get("Params", "StatusCommand"), "0");  // 5 is no status request
-  EXPECT_EQ(saved.Get("Params", "LogEnabled"), "1");
-  EXPECT_EQ(saved.Get("Ports", "COM1"), printer.Path());
+  EXPECT_EQ(ReadFile(config), edited);
   std::string log;
   for (const auto& file : std::filesystem::directory_iterator(dir.Path() / "Logs")) {
     log += ReadFile(file.path());
   }
   EXPECT_NE(log.find("[DEBUG] -> 05\r\n"), std::string::npos);
   EXPECT_NE(log.find("[ INFO] ServerVersion: "), std::string::npos);
+}
+
+TEST(LumoraProgram, EndsSoonAfterSigtermWhateverItWaitsFor) {
+  using testing_support::Bytes;
+  using testing_support::TScriptedPrinter;
+  const std::string status = Bytes("10 1E 00 00 00");
+  // A sale, then a printer that says "printing" at every poll for half a minute.
+  std::vector<std::pair<std::string, std::string>> printing = {
+      {Bytes("80 1E 00 00 00"), Bytes("80 00 1E")}};
+  for (int i = 0; i < 300; ++i) printing.push_back({status, Bytes("10 00 1E 00 00 02 05")});
+  const struct {
+    const char* state;
+    std::vector<TScriptedPrinter::TStep> script;
+    size_t stepsBeforeSignal;
+    std::string request;
+  } cases[] = {
+      {"waiting for the end of printing", testing_support::Exchanges(printing), 3 * 4,
+       CommandRecord(1000, Bytes("80 1E 00 00 00")) + CommandRecord(1000, status)},
+      {"waiting for a silent printer", {{Bytes("05"), ""}}, 1, CommandRecord(60000, status)},
+  };
+  for (const auto& c : cases) {
+    testing_support::TTempDir dir;
+    TScriptedPrinter printer;
+    const auto config = dir.Path() / "lumora.ini";
+    std::ofstream(config) << "[Params]\nTCPPort=0\nStatusCommand=1\nPrintWaitTimeout=0\n"
+                          << "[Ports]\nCOM1=" << printer.Path() << "\n";
+    TChildProcess lumora({LUMORA_PROGRAM, "--headless", "--config", config.string()});
+    const std::string port = ListeningPort(lumora);
+    ASSERT_FALSE(port.empty()) << c.state;
+    fiscal::remote::TPrintServerClient client("127.0.0.1", std::stoi(port), 5000);
+    ASSERT_EQ(client.Request("OPENPORT 1 115200 10000").code, 300) << c.state;
+    printer.Run(c.script);
+    client.SendLine("COMMAND " + c.request);
+    ASSERT_TRUE(printer.WaitUntilServed(c.stepsBeforeSignal, 10000)) << c.state;
+
+    lumora.Signal(SIGTERM);
+    EXPECT_EQ(lumora.WaitFor(5000), std::optional<int>(0)) << c.state;
+  }
 }
 
 TEST(LumoraProgram, PortInUseIsAClearErrorAndExitStatusOne) {
@@ -122,7 +167,7 @@ TEST(LumoraProgram, CliChecksEveryCommandBeforeSendingAny) {
 TEST(LumoraProgram, VersionAndHelp) {
   const auto version = RunProgram({LUMORA_PROGRAM, "--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "0.1.0.0\n");
+  EXPECT_EQ(version.out, common::VersionString() + "\n");
   const auto help = RunProgram({LUMORA_PROGRAM, "--help"});
   for (const char* option : {"--config", "--log-dir", "--headless", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

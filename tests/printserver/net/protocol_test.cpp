@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/port_map.h"
+#include "common/version.h"
 #include "printserver/net/sessions.h"
 #include "server_fixture.h"
 #include "support/log_capture.h"
@@ -14,19 +14,18 @@ using net_testing::TServerFixture;
 
 TEST(Protocol, CommandMatching) {
   testing_support::TScriptedPrinter printer;
-  platform::TPortMap::Instance().SetDevice(2, printer.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM2=" + printer.Path() + "\n");
   auto client = fixture.Connect();
 
   const struct {
     const char* line;
     int code;
-    const char* text;
+    std::string text;
   } cases[] = {
       {"openport 2 9600 100", 300, "No error"},
       {"OPENPORTX 1 2 3", 292, "'X' is not a valid integer value"},
       {"OPENPORT", 292, "'' is not a valid integer value"},
-      {"GetVersion", 300, "0.1.0.0"},
+      {"GetVersion", 300, common::VersionString()},
       {"closeport", 300, "No error"},
       {"ADMINUNLOCKPORT abc", 300, "No error"},
       {"ADMINUNLOCKALL", 300, "No error"},
@@ -65,11 +64,7 @@ TEST(Protocol, OverLongLineEndsTheConnection) {
 
 TEST(Protocol, RepliesOnTheWire) {
   testing_support::TScriptedPrinter com1, com3;
-  auto& map = platform::TPortMap::Instance();
-  map.Clear();
-  map.SetDevice(3, com3.Path());
-  map.SetDevice(1, com1.Path());
-  TServerFixture fixture;
+  TServerFixture fixture("[Ports]\nCOM3=" + com3.Path() + "\nCOM1=" + com1.Path() + "\n");
   // The first port listed may be preceded by ports with real hardware; ours come in order.
   const std::string names = fixture.RawExchange("GETPORTNAMES");
   EXPECT_NE(names.find("300-COM1\r\n"), std::string::npos) << names;
@@ -80,7 +75,6 @@ TEST(Protocol, RepliesOnTheWire) {
                                                net_testing::Record("\x10\x1E\x00\x00\x00"));
   EXPECT_EQ(lost, "300 No error\r\n299 \xCD\xE5\xF2 \xF1\xE2\xFF\xE7\xE8\r\n");
   EXPECT_EQ(fixture.RawExchange("OPENSESSION 1234 CASH1 41424320"), "300\r\n");
-  map.Clear();
 }
 
 TEST(Protocol, OpenSessionStoresTheClientsIdentity) {
@@ -88,12 +82,11 @@ TEST(Protocol, OpenSessionStoresTheClientsIdentity) {
   auto client = fixture.Connect();
   // The application name travels as hexadecimal Windows-1251 text: "Касса 1".
   EXPECT_EQ(client->Request("OPENSESSION 1234 CASH1 CAE0F1F1E02031").code, 300);
-  auto lock = printserver::net::TSessions::Instance().Lock();
-  auto& sessions = printserver::net::TSessions::Instance();
-  ASSERT_EQ(sessions.Count(), 1u);
-  EXPECT_EQ(sessions.Item(0).ProcessId(), "1234");
-  EXPECT_EQ(sessions.Item(0).Computer(), "CASH1");
-  EXPECT_EQ(sessions.Item(0).Application(), "Касса 1");
+  const auto sessions = fixture.Server().Sessions().List();
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0].processId, "1234");
+  EXPECT_EQ(sessions[0].computer, "CASH1");
+  EXPECT_EQ(sessions[0].application, "Касса 1");
 }
 
 TEST(Protocol, FailuresAreLoggedInRussian) {

@@ -8,17 +8,25 @@
 #include <fstream>
 
 #include "fiscal/protocol/printer_frame.h"
-#include "printserver/net/server_params.h"
+#include "printserver/net/port_table.h"
+#include "printserver/net/sessions.h"
 
 namespace net_testing {
 
 using fiscal::protocol::TPrinterFrame;
-using testing_support::Bytes;
 
-TServerFixture::TServerFixture(const std::string& extraParams) {
-  const auto config = dir_.Path() / "lumora.ini";
-  std::ofstream(config) << "[Params]\nTCPPort=0\n" << extraParams;
-  printserver::net::TServerParams::Instance().SetConfigPath(config);
+namespace {
+
+std::filesystem::path WriteConfig(const std::filesystem::path& dir, const std::string& extra) {
+  const auto config = dir / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n" << extra;
+  return config;
+}
+
+}  // namespace
+
+TServerFixture::TServerFixture(const std::string& extraParams, common::IClock& clock)
+    : server_(WriteConfig(dir_.Path(), extraParams), clock) {
   server_.Start();
 }
 
@@ -51,16 +59,14 @@ std::string TServerFixture::RawExchange(const std::string& line) const {
   return bytes;
 }
 
-std::vector<testing_support::TScriptedPrinter::TStep> Exchanges(
-    const std::vector<std::pair<std::string, std::string>>& commandsAndAnswers) {
-  std::vector<testing_support::TScriptedPrinter::TStep> steps;
-  for (const auto& [command, answer] : commandsAndAnswers) {
-    steps.push_back({Bytes("05"), Bytes("15")});
-    steps.push_back({TPrinterFrame::Encode(command), Bytes("06") + TPrinterFrame::Encode(answer)});
-    steps.push_back({Bytes("06"), ""});
-  }
-  return steps;
+bool TServerFixture::PortOpen(int number) {
+  auto& ports = server_.Ports();
+  auto lock = ports.Lock();
+  auto* port = ports.Find(number);
+  return port && port->SerialPort().IsOpen();
 }
+
+size_t TServerFixture::SessionCount() { return server_.Sessions().List().size(); }
 
 std::string Record(const std::string& data, int timeoutMs) {
   return fiscal::remote::CommandRecord(timeoutMs, TPrinterFrame::Encode(data));
