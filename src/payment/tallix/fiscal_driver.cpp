@@ -4,8 +4,7 @@
 #include <stdexcept>
 
 #include "fiscal/device/fiscal_printer_device.h"
-#include "fiscal/device/load_printer_models.h"
-#include "fiscal/device/model_file_location.h"
+#include "fiscal/device/program_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
@@ -68,9 +67,7 @@ std::unique_ptr<ITallix46> OpenFiscalDriver(const std::string& address,
     BadAddress(address);
   }
   fiscal::device::TDeviceOptions deviceOptions;
-  const std::filesystem::path modelFile = fiscal::device::FindModelFile();
-  deviceOptions.models = modelFile.empty() ? fiscal::device::BuiltInPrinterModels()
-                                           : fiscal::device::LoadPrinterModels(modelFile);
+  deviceOptions.models = fiscal::device::LoadProgramModels();
   deviceOptions.clock = options.clock;
   deviceOptions.printWaitTimeoutMs = options.printWaitLimitMs;
   chain.device =
