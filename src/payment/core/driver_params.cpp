@@ -29,13 +29,10 @@ int32_t TDriver::LoadParamsFrom(const std::filesystem::path& path) {
     if (path == paramsFile_) keepParamsFile_ = false;
     xml::TXMLItem* driver = document.Root().FindElement(kDriverElement);
     if (driver == nullptr) return SetSuccess();
-    for (size_t i = 0; i < driver->ChildCount(); ++i) {
-      const xml::TXMLItem& params = driver->Child(i);
-      if (!xml::SameName(params.Name(), kParamsElement)) continue;
-      terminalID_ = params.Attribute("TerminalID").value_or("");
-      slipHeader_ = params.Attribute("SlipHeader").value_or("");
-      slipFooter_ = params.Attribute("SlipFooter").value_or("");
-      break;
+    if (const xml::TXMLItem* params = driver->FindElement(kParamsElement)) {
+      terminalID_ = params->Attribute("TerminalID").value_or("");
+      slipHeader_ = params->Attribute("SlipHeader").value_or("");
+      slipFooter_ = params->Attribute("SlipFooter").value_or("");
     }
     operators_.LoadFromElement(*driver);
     return SetSuccess();

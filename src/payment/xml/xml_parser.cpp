@@ -152,6 +152,12 @@ void TECXMLParser::LoadFromBytes(std::string_view win1251) {
 void TECXMLParser::LoadFromFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("Cannot open " + path.string());
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxFileBytes) {
+    throw std::runtime_error("Cannot read " + path.string() + ": larger than " +
+                             std::to_string(kMaxFileBytes) + " bytes");
+  }
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) throw std::runtime_error("Cannot read " + path.string());
   LoadFromBytes(bytes);

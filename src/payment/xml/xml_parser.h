@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ class TECXMLParser {
  public:
   // Deeper nesting is refused as a parse error, so no file can exhaust the stack.
   static constexpr int kMaxDepth = 256;
+  // A larger file is refused before it is read.
+  static constexpr std::uintmax_t kMaxFileBytes = 16 * 1024 * 1024;
 
   TXMLItem& Root() { return root_; }
   const TXMLItem& Root() const { return root_; }
@@ -26,7 +29,7 @@ class TECXMLParser {
   // Raise EXMLError for a document that breaks the dialect; the tree then holds what was read.
   void LoadFromText(std::string_view utf8);
   void LoadFromBytes(std::string_view win1251);
-  // Raises std::runtime_error naming the file when it cannot be read.
+  // Raises std::runtime_error naming the file when it cannot be read or is over kMaxFileBytes.
   void LoadFromFile(const std::filesystem::path& path);
 
   std::string SaveToText(bool styleSheetTarget = false) const;

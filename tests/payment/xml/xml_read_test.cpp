@@ -1,9 +1,12 @@
 // The reader: tokens, tags, the tree and its errors, and files of other writers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "payment/xml/xml_error.h"
 #include "payment/xml/xml_parser.h"
 #include "payment/xml/xml_tokenizer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -87,7 +90,7 @@ TEST(XmlReadTest, TokenAfterTheRootsEndTagIsAParseErrorWithItsLine) {
   }
 }
 
-TEST(XmlReadTest, OutsizedInputIsRefusedAsAParseError) {
+TEST(XmlReadTest, OutsizedInputIsRefused) {
   TECXMLParser document;
   std::string deep;
   for (int i = 0; i <= TECXMLParser::kMaxDepth + 1; ++i) deep += "<a>";
@@ -95,6 +98,12 @@ TEST(XmlReadTest, OutsizedInputIsRefusedAsAParseError) {
   std::string longTag = "<a v=\"" + std::string(TXMLTokenizer::kBufferSize, 'x') + "\"/>";
   EXPECT_THROW(document.LoadFromText(longTag), EXMLError);
   EXPECT_THROW(document.LoadFromFile("/nonexistent/zenpa.xml"), std::runtime_error);
+
+  testing_support::TTempDir dir;
+  const auto huge = dir.Path() / "huge.xml";
+  std::ofstream(huge) << "<a/>";
+  std::filesystem::resize_file(huge, TECXMLParser::kMaxFileBytes + 1);
+  EXPECT_THROW(document.LoadFromFile(huge), std::runtime_error);
 }
 
 TEST(XmlReadTest, FindElementSearchesDepthFirstWithoutRegardToCase) {
