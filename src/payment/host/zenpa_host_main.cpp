@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   app.add_option("--params", options.paramsFile,
                  "parameter file (default: $XDG_CONFIG_HOME/orvek/zenpa.xml)");
   app.add_option("--gateway", options.gatewayPlugin,
-                 "payment gateway plugin (default: zenpa-gateway.so beside libzenpa)");
+                 "payment gateway plugin (default: zenpa-gateway.so beside this program)");
   app.add_option("--gateway-config", options.gatewayConfig, "text handed to the gateway plugin");
 
   CLI::App* pay = app.add_subcommand("pay", "take a payment: slip, payment, receipt");

@@ -99,6 +99,35 @@ TEST_F(ZenpaHostTest, PaymentPrintsEachStepAndTheReceiptOnFrsim) {
             1);
 }
 
+TEST_F(ZenpaHostTest, PaymentThroughLumoraPrintsOnItsPrinter) {
+  emulator::TFrsimOptions options;
+  options.model = 0;
+  options.lineTimeMs = 0;
+  emulator::TFrsim sim(options);
+  const auto config = dir_.Path() / "lumora.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n[Ports]\nCOM1=" << sim.Path() << "\n";
+  testing_support::TChildProcess lumora(
+      {LUMORA_PROGRAM, "--headless", "--config", config.string()});
+  const std::string banner = lumora.ReadUntil("listening on TCP port ");
+  const size_t at = banner.find("TCP port ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string port = std::to_string(std::stoi(banner.substr(at + 9)));
+  ASSERT_EQ(Host({"operators", "add", "mts", "МТС", "2.5"}).exitCode, 0);
+
+  const TRunResult paid = Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator", "mts",
+                                "--fr", "lumora:127.0.0.1:" + port + ":1"});
+  EXPECT_EQ(paid.exitCode, 0) << paid.out << paid.err;
+  const std::vector<std::string> tape = sim.Tape();
+  for (const std::string& line : std::vector<std::string>{"  Будет зачислено   : 97.50 Руб",
+                                                          "  Номер платежа     : 00000001"}) {
+    EXPECT_NE(std::find(tape.begin(), tape.end(), line), tape.end()) << line;
+  }
+  EXPECT_EQ(Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator", "mts", "--fr",
+                  "lumora:127.0.0.1:" + port + ":9"})
+                .exitCode,
+            1);  // no such port on the server
+}
+
 TEST_F(ZenpaHostTest, BrokenParameterFileIsReportedAndKept) {
   {
     std::ofstream file(dir_.Path() / "zenpa.xml");
