@@ -13,12 +13,19 @@ namespace emulator {
 using THandler = void (*)(TPrinterState& state, TRequest& request,
                           fiscal::protocol::TBinStream& answer);
 
+// What stands in the four bytes after the code.
+enum class EPassword {
+  kOperator,  // an operator's password, checked
+  kNone,      // no password: the parameters follow the code
+  kZero,      // four bytes the printer does not look at (commands for before any operator)
+};
+
 struct TCommandInfo {
   THandler handler = nullptr;
   // Bytes that must follow the code, the password included; a text at the end may be shorter
   // than its field or missing.
   int length = 4;
-  bool password = true;
+  EPassword password = EPassword::kOperator;
   // Prints: refused while the previous printing goes on or the paper is out.
   bool printing = false;
 };
@@ -65,5 +72,66 @@ void WriteTable(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 void ReadTable(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 void TableInfo(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 void FieldInfo(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void InitializeTables(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void SetTime(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SetDate(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ConfirmDate(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void SetLongSerial(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void WriteSerial(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void GetLongSerial(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void Fiscalization(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void LongFiscalization(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void InitFiscalMemory(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadFiscalTotals(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadLastRecordDate(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadShiftRange(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void FiscalReportByDates(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void FiscalReportByShifts(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void InterruptReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ReadRegistration(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void JournalStatus(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void JournalReportByDates(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void JournalReportByShifts(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void JournalShiftTotals(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void JournalReportLine(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void PrintDocHeader(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintDocTrailer(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintHeader(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintTrailer(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintReceiptCopy(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void DepartmentReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void TaxReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void OperatingRegisterReport(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void ResetTotalizers(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void TechnologicalReset(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SetPointPosition(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void StartTest(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void StopTest(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void DumpBlock(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void StopDump(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void SetPortParams(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void GetPortParams(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void OpenDrawer(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void LoadGraphics(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void LoadGraphicsWide(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintGraphics(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintGraphicsWide(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintBarcode(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void PrintBarLine(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+
+void OpenSlipDocument(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void OpenStandardSlip(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SlipOperation(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SlipStandardOperation(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SlipDiscount(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void SlipStandardDiscount(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
+void EjectSlip(TPrinterState&, TRequest&, fiscal::protocol::TBinStream&);
 
 }  // namespace emulator

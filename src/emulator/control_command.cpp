@@ -45,7 +45,8 @@ std::string RunControlCommand(TFrsim& sim, std::string_view line) {
     if (command == "cut") sim.CutNextAnswer();
     if (command == "help") return kHelp;
     if (command == "status") {
-      return "mode " + std::to_string(sim.Mode()) + " submode " + std::to_string(sim.Submode());
+      return "mode " + std::to_string(sim.Mode()) + " submode " + std::to_string(sim.Submode()) +
+             " drawer " + std::to_string(sim.DrawerOpenings());
     }
     return "ok";
   }

@@ -28,23 +28,40 @@ void LogCommand(const std::string& answer) {
   common::Log().Debug(line + fiscal::protocol::GetResultText(static_cast<uint8_t>(answer[1])));
 }
 
+constexpr int kDefaultBaudRate = 115200;
+
 TPrinterConfig ConfigOf(const TFrsimOptions& options) {
-  return {options.model, options.name, options.lineTimeMs, options.passwords, options.clock};
+  return {options.model,
+          options.name,
+          options.lineTimeMs,
+          options.passwords,
+          options.clock,
+          options.models,
+          options.baudRate > 0 ? options.baudRate : kDefaultBaudRate};
 }
 
 }  // namespace
 
 TFrsim::TFrsim(TFrsimOptions options)
     : line_(OpenLine(options)),
-      printer_(ConfigOf(options), options.tapeFile),
-      link_(*line_, faults_,
-            [this, log = options.log](std::string_view command) {
+      printer_(ConfigOf(options), {options.tapeFile, options.slipTapeFile, options.stateFile}),
+      link_(
+          *line_, faults_,
+          [this, log = options.log](std::string_view command) {
+            std::scoped_lock lock(mutex_);
+            std::string answer = printer_.Execute(command);
+            if (log) LogCommand(answer);
+            return answer;
+          },
+          {options.interByteTimeoutMs, options.log},
+          [this] {
+            std::optional<int> baudRate;
+            {
               std::scoped_lock lock(mutex_);
-              std::string answer = printer_.Execute(command);
-              if (log) LogCommand(answer);
-              return answer;
-            },
-            {options.interByteTimeoutMs, options.log}) {
+              baudRate = printer_.TakeNewLineBaudRate();
+            }
+            if (baudRate) line_->SetBaudRate(*baudRate);
+          }) {
   thread_ = std::jthread([this](std::stop_token stop) {
     link_.Serve(stop, [this] {
       std::scoped_lock lock(mutex_);
@@ -59,6 +76,16 @@ std::vector<std::string> TFrsim::Tape() const {
   std::scoped_lock lock(mutex_);
   printer_.Advance();
   return printer_.Tape();
+}
+
+std::vector<std::string> TFrsim::SlipTape() const {
+  std::scoped_lock lock(mutex_);
+  return printer_.SlipTape();
+}
+
+uint32_t TFrsim::DrawerOpenings() const {
+  std::scoped_lock lock(mutex_);
+  return printer_.State().drawerOpenings;
 }
 
 void TFrsim::SetPaperOut(bool out) {

@@ -12,8 +12,12 @@ constexpr int kIdlePollMs = 20;
 }  // namespace
 
 TLinkSide::TLinkSide(IByteLine& line, TFaultSwitches& faults, TCommandRunner runner,
-                     TSettings settings)
-    : line_(line), faults_(faults), runner_(std::move(runner)), settings_(settings) {}
+                     TSettings settings, std::function<void()> afterAnswer)
+    : line_(line),
+      faults_(faults),
+      runner_(std::move(runner)),
+      settings_(settings),
+      afterAnswer_(std::move(afterAnswer)) {}
 
 void TLinkSide::Serve(std::stop_token stop, const std::function<void()>& idle) {
   while (!stop.stop_requested()) {
@@ -78,6 +82,7 @@ void TLinkSide::OnFrame() {
   Write(std::string(1, fiscal::protocol::kACK));
   pending_ = fiscal::protocol::TPrinterFrame::Encode(runner_(data));
   SendAnswer();
+  if (afterAnswer_) afterAnswer_();
 }
 
 void TLinkSide::SendAnswer() {

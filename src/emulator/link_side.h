@@ -23,7 +23,9 @@ class TLinkSide {
     bool log = false;             // byte traffic to the common log
   };
 
-  TLinkSide(IByteLine& line, TFaultSwitches& faults, TCommandRunner runner, TSettings settings);
+  // afterAnswer (may be empty) runs once the answer to a command has been written the first time.
+  TLinkSide(IByteLine& line, TFaultSwitches& faults, TCommandRunner runner, TSettings settings,
+            std::function<void()> afterAnswer = {});
 
   // Serves the line until a stop is asked for; calls idle between bytes, at least every 20 ms.
   void Serve(std::stop_token stop, const std::function<void()>& idle);
@@ -38,6 +40,7 @@ class TLinkSide {
   TFaultSwitches& faults_;
   TCommandRunner runner_;
   TSettings settings_;
+  std::function<void()> afterAnswer_;
   std::string pending_;  // the answer frame not yet acknowledged
   bool awaitingAck_ = false;
 };

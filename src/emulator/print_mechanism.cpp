@@ -5,11 +5,11 @@ namespace emulator {
 TPrintMechanism::TPrintMechanism(TPaperTape& tape, int lineTimeMs, common::IClock& clock)
     : tape_(tape), clock_(clock), lineTimeMs_(lineTimeMs > 0 ? lineTimeMs : 0) {}
 
-void TPrintMechanism::Print(const std::vector<std::string>& lines, bool longReport) {
+void TPrintMechanism::Print(const std::vector<std::string>& lines, uint8_t reportMode) {
   if (lines.empty()) return;
   Advance();
   if (queue_.empty()) headStartMs_ = clock_.NowMs();
-  for (const auto& line : lines) queue_.push_back({line, longReport});
+  for (const auto& line : lines) queue_.push_back({line, reportMode});
   Advance();
 }
 
@@ -24,15 +24,23 @@ void TPrintMechanism::Advance() {
   }
 }
 
-bool TPrintMechanism::PrintingLongReport() const {
-  return !queue_.empty() && queue_.front().longReport;
+uint8_t TPrintMechanism::ReportMode() const {
+  return queue_.empty() ? 0 : queue_.front().reportMode;
+}
+
+bool TPrintMechanism::DropReport(uint8_t reportMode) {
+  Advance();
+  if (reportMode == 0 || ReportMode() != reportMode) return false;
+  std::erase_if(queue_, [reportMode](const TLine& line) { return line.reportMode == reportMode; });
+  headStartMs_ = clock_.NowMs();
+  return true;
 }
 
 uint8_t TPrintMechanism::Submode() const {
   if (paperOut_) return queue_.empty() ? kSubmodePaperOut : kSubmodePaperOutPrinting;
   if (awaitingContinue_) return kSubmodeAwaitingContinue;
   if (queue_.empty()) return kSubmodeReady;
-  return queue_.front().longReport ? kSubmodePrintingLongReport : kSubmodePrinting;
+  return queue_.front().reportMode != 0 ? kSubmodePrintingLongReport : kSubmodePrinting;
 }
 
 void TPrintMechanism::SetPaperOut(bool out) {

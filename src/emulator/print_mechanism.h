@@ -24,14 +24,18 @@ class TPrintMechanism {
  public:
   TPrintMechanism(TPaperTape& tape, int lineTimeMs, common::IClock& clock);
 
-  // Queues lines behind those still waiting; a long report keeps the printer in its report mode.
-  void Print(const std::vector<std::string>& lines, bool longReport = false);
+  // Queues lines behind those still waiting; the lines of a long report keep the printer in the
+  // report's mode (0: not a long report) until they are out.
+  void Print(const std::vector<std::string>& lines, uint8_t reportMode = 0);
   // Moves every line whose time has come onto the tape.
   void Advance();
 
   // Lines are still waiting (printing, or stopped by the paper).
   bool Busy() const { return !queue_.empty(); }
-  bool PrintingLongReport() const;
+  // The mode of the long report printing now, 0 when none is.
+  uint8_t ReportMode() const;
+  // Drops the lines of the long report printing now; false when no report of that mode prints.
+  bool DropReport(uint8_t reportMode);
   bool PaperOut() const { return paperOut_; }
   uint8_t Submode() const;
 
@@ -44,7 +48,7 @@ class TPrintMechanism {
  private:
   struct TLine {
     std::string text;
-    bool longReport = false;
+    uint8_t reportMode = 0;
   };
 
   TPaperTape& tape_;

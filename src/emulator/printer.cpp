@@ -1,10 +1,12 @@
 #include "emulator/printer.h"
 
 #include <exception>
+#include <utility>
 
 #include "common/log_file.h"
 #include "emulator/command_table.h"
 #include "emulator/result_codes.h"
+#include "emulator/state_file.h"
 
 namespace emulator {
 
@@ -16,8 +18,25 @@ std::unique_ptr<TPaperTape> MakeTape(const std::string& fileName) {
 
 }  // namespace
 
-TPrinter::TPrinter(TPrinterConfig config, const std::string& tapeFile)
-    : tape_(MakeTape(tapeFile)), state_(std::move(config), *tape_) {}
+TPrinter::TPrinter(TPrinterConfig config, const TPrinterFiles& files)
+    : tape_(MakeTape(files.tape)),
+      slipTape_(MakeTape(files.slipTape)),
+      state_(std::move(config), *tape_, *slipTape_),
+      stateFile_(files.state) {
+  if (stateFile_.empty()) return;
+  if (const auto saved = ReadStateFile(stateFile_)) {
+    try {
+      LoadState(*saved, state_);
+    } catch (const EStateFile& error) {
+      throw EStateFile("The state file " + stateFile_ + " is not frsim's: " + error.what());
+    }
+    savedState_ = *saved;
+  }
+}
+
+std::optional<int> TPrinter::TakeNewLineBaudRate() {
+  return std::exchange(state_.newLineBaudRate, std::nullopt);
+}
 
 void TPrinter::Advance() { state_.mechanism.Advance(); }
 
@@ -27,7 +46,20 @@ std::string TPrinter::Execute(std::string_view command) {
   std::string fields;
   const uint8_t result = command.empty() ? kNotSupported : Run(code, command.substr(1), fields);
   std::string answer{static_cast<char>(code), static_cast<char>(result)};
+  if (!stateFile_.empty()) SaveStateIfChanged();
   return answer + fields;
+}
+
+void TPrinter::SaveStateIfChanged() {
+  std::string text = SaveState(state_);
+  if (text == savedState_) return;
+  try {
+    WriteStateFile(stateFile_, text);
+    savedState_ = std::move(text);
+  } catch (const EStateFile& error) {
+    // The printer goes on; the next change tries again.
+    common::Log().Error("frsim: the state was not saved", error);
+  }
 }
 
 uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fields) {
@@ -37,13 +69,17 @@ uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fi
   state_.mechanism.Advance();
 
   TRequest request(parameters);
-  if (info->password) {
+  if (info->password == EPassword::kZero) request.Raw(4);
+  if (info->password == EPassword::kOperator) {
     const auto password = static_cast<uint32_t>(request.Int(4));
     const auto it = state_.config.passwords.find(password);
     if (it == state_.config.passwords.end()) return kInvalidPassword;
     state_.operatorNumber = it->second;
   }
   if (info->printing) {
+    // Nothing prints with a date that is neither confirmed nor withdrawn, or during a test run.
+    if (state_.clock.PendingDate()) return kConfirmDateAndTime;
+    if (state_.testRunning) return kNotSupportedInMode;
     if (state_.mechanism.PaperOut()) return kNoReceiptPaper;
     if (state_.mechanism.Submode() == kSubmodeAwaitingContinue) return kWaitingForContinuePrint;
     if (state_.mechanism.Busy()) return kPreviousCommandPrinting;

@@ -1,7 +1,8 @@
-// Receipts: open, registrations, storno, discounts and charges, subtotal, close, cancel.
+// Receipts: open, registrations, storno, discounts and charges, subtotal, close, cancel, copy.
+#include "emulator/command_checks.h"
 #include "emulator/command_table.h"
 #include "emulator/print_format.h"
-#include "emulator/result_codes.h"
+#include "emulator/receipt_operations.h"
 
 namespace emulator {
 
@@ -16,26 +17,22 @@ const char* const kReceiptTitles[kOperationTypes] = {"ПРОДАЖА", "ПОКУ
                                                      "ВОЗВРАТ ПОКУПКИ"};
 const char* const kPaymentNames[4] = {"НАЛИЧНЫМИ", "ТИП ОПЛАТЫ 2", "ТИП ОПЛАТЫ 3", "ТИП ОПЛАТЫ 4"};
 
-uint8_t OpenReceiptType(const TPrinterState& state) {
-  Require(state.receiptType.has_value(), kReceiptIsClosed);
-  return *state.receiptType;
-}
-
-// A registration: quantity in thousandths, price in kopecks, department, four taxes, text.
+// A registration: quantity in thousandths, price in kopecks, department, four tax groups, text.
 struct TItem {
   int64_t quantity;
   int64_t price;
   uint8_t department;
+  std::string taxes;
   std::string text;
   int64_t amount = 0;
 };
 
 TItem ReadItem(TRequest& request, int width) {
-  TItem item{request.Int(5), request.Int(5), request.Byte(), {}};
-  request.Raw(4);  // taxes are printed by real firmware only
+  TItem item{request.Int(5), request.Int(5), request.Byte(), request.Raw(4), {}};
   item.text = request.Text(40, width);
   Require(item.quantity > 0, kIncorrectParameters);
   Require(item.department >= 1 && item.department <= kDepartments, kDepartmentOutOfRange);
+  for (char group : item.taxes) Require(group >= 0 && group <= kTaxGroups, kIncorrectParameters);
   // price * quantity / 1000 without overflow: whole units first, then the thousandths.
   const int64_t units = item.quantity / 1000;
   Require(units == 0 || item.price <= kMaxSum / units, kReceiptSumOverflow);
@@ -52,26 +49,77 @@ std::vector<std::string> ItemLines(const TItem& item, int width) {
   return lines;
 }
 
-// Sale, buy and the two returns: type is the operation type the receipt must have.
-void Register(TPrinterState& state, TRequest& request, TBinStream& answer, uint8_t type) {
-  const uint8_t receiptType = OpenReceiptType(state);
-  Require(receiptType == type, kInvalidInReceiptOfThisType);
+// Goods count once towards each tax group named among their four taxes.
+void AddToTaxTurnover(TRegisters& registers, const TItem& item, int64_t sign) {
+  bool counted[kTaxGroups + 1] = {};
+  for (char group : item.taxes) {
+    if (group == 0 || counted[static_cast<int>(group)]) continue;
+    counted[static_cast<int>(group)] = true;
+    int64_t& turnover = registers.cash[cash::kReceiptTaxTurnover + group - 1];
+    turnover = std::max<int64_t>(0, turnover + sign * item.amount);
+  }
+}
+
+// Closes the open receipt after its last lines: the paper moves on (a slip stays for EjectSlip)
+// and, when it was paid, the receipt is kept for its copy.
+void FinishDocument(TPrinterState& state, bool paid) {
+  if (paid) state.lastReceipt = std::move(state.receiptLines);
+  state.receiptLines.clear();
+  state.receiptType.reset();
+  state.receiptOperations = 0;
+  const bool onSlip = state.slipDocument;
+  state.slipDocument = false;
+  if (!onSlip) state.Print(state.DocumentEnd());
+}
+
+void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool discount,
+            bool storno) {
+  OpenReceiptType(state);
+  const int64_t amount = request.Int(5);
+  request.Raw(4);
+  AdjustReceipt(state, amount, request.Text(40, state.lineWidth), discount, storno);
+  answer.WriteByte(state.operatorNumber);
+}
+
+}  // namespace
+
+uint8_t OpenReceiptType(const TPrinterState& state) {
+  Require(state.receiptType.has_value(), kReceiptIsClosed);
+  return *state.receiptType;
+}
+
+void OpenDocument(TPrinterState& state, uint8_t type, bool onSlip) {
+  RequireNoDocument(state);
+  Require(type < kOperationTypes, kIncorrectParameters);
+  std::vector<std::string> lines = state.HeaderLines();
+  lines.push_back(
+      FormatLine(state.tables.TextValue(kOperatorsTable, state.operatorNumber, 1),
+                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1),
+                 state.lineWidth));
+  lines.push_back(CenterLine(kReceiptTitles[type], state.lineWidth));
+  state.shiftOpen = true;  // the first receipt of a shift opens it
+  state.receiptType = type;
+  state.slipDocument = onSlip;
+  state.receiptOperations = 0;
+  state.receiptLines.clear();
+  state.registers.ClearReceipt();
+  state.Print(lines);
+}
+
+void RegisterItem(TPrinterState& state, TRequest& request, uint8_t type) {
+  Require(OpenReceiptType(state) == type, kInvalidInReceiptOfThisType);
   const TItem item = ReadItem(request, state.lineWidth);
   Require(state.registers.ReceiptTotal(type) + item.amount <= kMaxSum, kReceiptSumOverflow);
   state.registers.cash[DepartmentRegister(cash::kReceiptSales, item.department, type)] +=
       item.amount;
+  AddToTaxTurnover(state.registers, item, 1);
   ++state.receiptOperations;
   state.Print(ItemLines(item, state.lineWidth));
-  answer.WriteByte(state.operatorNumber);
 }
 
-// A discount or a charge on the whole receipt, or the storno of one: amount, four taxes, text.
-void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool discount,
-            bool storno) {
+void AdjustReceipt(TPrinterState& state, int64_t amount, const std::string& text, bool discount,
+                   bool storno) {
   const uint8_t type = OpenReceiptType(state);
-  const int64_t amount = request.Int(5);
-  request.Raw(4);
-  const std::string text = request.Text(40, state.lineWidth);
   const int64_t total = state.registers.ReceiptTotal(type);
   int64_t& adjustments =
       state.registers.cash[(discount ? cash::kReceiptDiscounts : cash::kReceiptCharges) + type];
@@ -92,47 +140,31 @@ void Adjust(TPrinterState& state, TRequest& request, TBinStream& answer, bool di
       (discount ? (storno ? "СКИДКИ" : "СКИДКА") : (storno ? "НАДБАВКИ" : "НАДБАВКА"));
   lines.push_back(FormatLine(name, "=" + FormatAmount(amount), state.lineWidth));
   state.Print(lines);
-  answer.WriteByte(state.operatorNumber);
 }
 
-}  // namespace
-
 void OpenReceipt(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  const uint8_t type = request.Byte();
-  Require(!state.receiptType, kReceiptIsOpened);
-  Require(type < kOperationTypes, kIncorrectParameters);
-  std::vector<std::string> lines;
-  for (uint16_t row = 1; row <= state.tables.Table(kHeaderTable)->rows; ++row) {
-    const std::string text = state.tables.TextValue(kHeaderTable, row, 1);
-    if (!text.empty()) lines.push_back(CenterLine(text, state.lineWidth));
-  }
-  lines.push_back(
-      FormatLine(state.tables.TextValue(kOperatorsTable, state.operatorNumber, 1),
-                 "№" + std::to_string(state.registers.counters[counter::kDocumentNumber] + 1),
-                 state.lineWidth));
-  lines.push_back(CenterLine(kReceiptTitles[type], state.lineWidth));
-  state.shiftOpen = true;  // the first receipt of a shift opens it
-  state.receiptType = type;
-  state.receiptOperations = 0;
-  state.registers.ClearReceipt();
-  state.Print(lines);
+  OpenDocument(state, request.Byte(), false);
   answer.WriteByte(state.operatorNumber);
 }
 
 void Sale(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Register(state, request, answer, 0);
+  RegisterItem(state, request, 0);
+  answer.WriteByte(state.operatorNumber);
 }
 
 void Buy(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Register(state, request, answer, 1);
+  RegisterItem(state, request, 1);
+  answer.WriteByte(state.operatorNumber);
 }
 
 void ReturnSale(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Register(state, request, answer, 2);
+  RegisterItem(state, request, 2);
+  answer.WriteByte(state.operatorNumber);
 }
 
 void ReturnBuy(TPrinterState& state, TRequest& request, TBinStream& answer) {
-  Register(state, request, answer, 3);
+  RegisterItem(state, request, 3);
+  answer.WriteByte(state.operatorNumber);
 }
 
 void Storno(TPrinterState& state, TRequest& request, TBinStream& answer) {
@@ -144,6 +176,7 @@ void Storno(TPrinterState& state, TRequest& request, TBinStream& answer) {
   // What is left must still cover the discounts given.
   Require(state.registers.ReceiptTotal(type) >= item.amount, kNegativeReceiptSum);
   departmentSum -= item.amount;
+  AddToTaxTurnover(state.registers, item, -1);
   ++state.receiptOperations;
   std::vector<std::string> lines{"СТОРНО"};
   for (auto& line : ItemLines(item, state.lineWidth)) lines.push_back(line);
@@ -203,9 +236,8 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
     for (int i = 1; i < 4; ++i) state.registers.cash[cash::kShiftPayments + i] += payments[i];
   }
   ++state.registers.counters[counter::kShiftReceipts + type];
-  ++state.registers.counters[counter::kDocumentNumber];
-  state.receiptType.reset();
-  state.receiptOperations = 0;
+  const uint16_t number = ++state.registers.counters[counter::kDocumentNumber];
+  state.lastDocument = {total, state.clock.Now(), number, type};
 
   std::vector<std::string> lines;
   if (discount > 0) {
@@ -220,20 +252,28 @@ void ReceiptClose(TPrinterState& state, TRequest& request, TBinStream& answer) {
           FormatLine(kPaymentNames[i], "=" + FormatAmount(payments[i]), state.lineWidth));
   }
   if (change > 0) lines.push_back(FormatLine("СДАЧА", "=" + FormatAmount(change), state.lineWidth));
-  for (auto& line : state.DocumentEnd()) lines.push_back(line);
   state.Print(lines);
+  FinishDocument(state, true);
   answer.WriteByte(state.operatorNumber);
   answer.WriteInt(5, change);
 }
 
 void ReceiptCancel(TPrinterState& state, TRequest&, TBinStream& answer) {
   OpenReceiptType(state);
-  state.receiptType.reset();
-  state.receiptOperations = 0;
   state.registers.ClearReceipt();
   ++state.registers.counters[counter::kShiftCancelled];
   ++state.registers.counters[counter::kDocumentNumber];
-  std::vector<std::string> lines{CenterLine("ЧЕК АННУЛИРОВАН", state.lineWidth)};
+  state.Print({CenterLine("ЧЕК АННУЛИРОВАН", state.lineWidth)});
+  FinishDocument(state, false);
+  answer.WriteByte(state.operatorNumber);
+}
+
+void PrintReceiptCopy(TPrinterState& state, TRequest&, TBinStream& answer) {
+  RequireNoDocument(state);
+  Require(!state.lastReceipt.empty(), kNoDocumentToRepeat);
+  std::vector<std::string> lines{CenterLine("КОПИЯ", state.lineWidth)};
+  lines.insert(lines.end(), state.lastReceipt.begin(), state.lastReceipt.end());
+  lines.push_back(CenterLine("КОПИЯ", state.lineWidth));
   for (auto& line : state.DocumentEnd()) lines.push_back(line);
   state.Print(lines);
   answer.WriteByte(state.operatorNumber);

@@ -11,7 +11,7 @@ int64_t TRegisters::ReceiptTotal(int type) const {
 }
 
 void TRegisters::ClearReceipt() {
-  for (int n = cash::kReceiptSales; n < cash::kReceiptCharges + kOperationTypes; ++n) cash[n] = 0;
+  for (int n = cash::kReceiptSales; n < cash::kReceiptTaxTurnover + kTaxGroups; ++n) cash[n] = 0;
 }
 
 void TRegisters::AddReceiptToShift(int type) {
@@ -21,10 +21,14 @@ void TRegisters::AddReceiptToShift(int type) {
   }
   cash[cash::kShiftDiscounts + type] += cash[cash::kReceiptDiscounts + type];
   cash[cash::kShiftCharges + type] += cash[cash::kReceiptCharges + type];
+  if (type != 0) return;
+  for (int group = 0; group < kTaxGroups; ++group) {
+    cash[cash::kShiftTaxTurnover + group] += cash[cash::kReceiptTaxTurnover + group];
+  }
 }
 
 void TRegisters::ClearShift() {
-  for (int n = cash::kShiftSales; n < cash::kShiftPayments + kOperationTypes; ++n) cash[n] = 0;
+  for (int n = cash::kShiftSales; n < cash::kShiftTaxTurnover + kTaxGroups; ++n) cash[n] = 0;
   cash[cash::kShiftCashIn] = 0;
   cash[cash::kShiftCashOut] = 0;
   for (int n = counter::kShiftReceipts; n <= counter::kShiftCancelled; ++n) counters[n] = 0;

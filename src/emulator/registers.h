@@ -9,17 +9,20 @@ namespace emulator {
 // return of a buy. A receipt's type is the type of the operations it takes.
 inline constexpr int kOperationTypes = 4;
 inline constexpr int kDepartments = 16;
+inline constexpr int kTaxGroups = 4;
 
 // Cash registers (read with 1Ah), sums in kopecks. The per-department blocks hold
 // 4 * (department - 1) + operation type.
 namespace cash {
-inline constexpr int kReceiptSales = 0;       // the open (or last) receipt, per department
-inline constexpr int kReceiptDiscounts = 64;  // + operation type
-inline constexpr int kReceiptCharges = 68;    // + operation type
-inline constexpr int kShiftSales = 121;       // the shift, per department
-inline constexpr int kShiftDiscounts = 185;   // + operation type
-inline constexpr int kShiftCharges = 189;     // + operation type
-inline constexpr int kShiftPayments = 193;    // + payment type - 1, money taken by sale receipts
+inline constexpr int kReceiptSales = 0;         // the open (or last) receipt, per department
+inline constexpr int kReceiptDiscounts = 64;    // + operation type
+inline constexpr int kReceiptCharges = 68;      // + operation type
+inline constexpr int kReceiptTaxTurnover = 72;  // + tax group - 1: goods of the open receipt
+inline constexpr int kShiftSales = 121;         // the shift, per department
+inline constexpr int kShiftDiscounts = 185;     // + operation type
+inline constexpr int kShiftCharges = 189;       // + operation type
+inline constexpr int kShiftPayments = 193;      // + payment type - 1, money taken by sale receipts
+inline constexpr int kShiftTaxTurnover = 197;   // + tax group - 1: goods sold in the shift
 inline constexpr int kCashInDrawer = 241;
 inline constexpr int kShiftCashIn = 242;
 inline constexpr int kShiftCashOut = 243;

@@ -17,6 +17,7 @@ TSettingsTables::TSettingsTables() {
                               {"Drawer pulse, ms", kIntegerField, 2, 10, 1000}}};
   tables_[kOperatorsTable] = {"Operators", 30, {{"Name", kTextField, 21, 0, 0}}};
   tables_[kHeaderTable] = {"Receipt header", 4, {{"Text", kTextField, 40, 0, 0}}};
+  tables_[kTrailerTable] = {"Receipt trailer", 3, {{"Text", kTextField, 40, 0, 0}}};
 
   for (const auto& [number, table] : tables_) {
     for (uint16_t row = 1; row <= table.rows; ++row) {
@@ -27,7 +28,7 @@ TSettingsTables::TSettingsTables() {
   }
   SetInt(kSettingsTable, 1, kFeedLinesField, 3);
   SetInt(kSettingsTable, 1, 2, 1);
-  SetInt(kSettingsTable, 1, 3, 100);
+  SetInt(kSettingsTable, 1, kDrawerPulseField, 100);
   for (uint16_t row = 1; row <= 28; ++row) {
     SetText(kOperatorsTable, row, 1, "Оператор " + std::to_string(row));
   }
@@ -35,6 +36,7 @@ TSettingsTables::TSettingsTables() {
   SetText(kOperatorsTable, 30, 1, "Сист. администратор");
   SetText(kHeaderTable, 1, 1, "ФРСИМ");
   SetText(kHeaderTable, 2, 1, "ВИРТУАЛЬНЫЙ ФИСКАЛЬНЫЙ ПРИНТЕР");
+  SetText(kTrailerTable, 1, 1, "СПАСИБО ЗА ПОКУПКУ");
 }
 
 const TTableDescription* TSettingsTables::Table(uint8_t table) const {

@@ -29,12 +29,14 @@ struct TTableDescription {
 //   1 "Receipt settings", 1 row: 1 feed lines after a document (0..10), 2 cut after a document
 //     (0..1), 3 drawer pulse in ms (2 bytes, 10..1000);
 //   2 "Operators", 30 rows: 1 name (text of 21);
-//   3 "Receipt header", 4 rows: 1 text (40), printed when a receipt opens.
+//   3 "Receipt header", 4 rows: 1 text (40), printed when a receipt opens;
+//   4 "Receipt trailer", 3 rows: 1 text (40), printed by PrintTrailer and PrintDocTrailer.
 // Values are kept as the field bytes; texts in Windows-1251.
 class TSettingsTables {
  public:
   TSettingsTables();
 
+  const std::map<uint8_t, TTableDescription>& Tables() const { return tables_; }
   // nullptr when the table does not exist.
   const TTableDescription* Table(uint8_t table) const;
   // nullptr when the table, the row or the field does not exist.
@@ -59,7 +61,9 @@ class TSettingsTables {
 // Field numbers of the tables above.
 inline constexpr uint8_t kSettingsTable = 1;
 inline constexpr uint8_t kFeedLinesField = 1;
+inline constexpr uint8_t kDrawerPulseField = 3;
 inline constexpr uint8_t kOperatorsTable = 2;
 inline constexpr uint8_t kHeaderTable = 3;
+inline constexpr uint8_t kTrailerTable = 4;
 
 }  // namespace emulator

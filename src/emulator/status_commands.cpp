@@ -1,5 +1,4 @@
 // Status, identity and register reads: they answer and change nothing but the print job.
-#include "common/clock.h"
 #include "common/win1251.h"
 #include "emulator/command_table.h"
 #include "emulator/fonts.h"
@@ -14,10 +13,13 @@ namespace {
 // Flags word: bits 1 and 7 say that the receipt roll is in and its sensor sees paper, bit 4 that
 // sums carry two decimals.
 uint16_t StatusFlags(const TPrinterState& state) {
-  uint16_t flags = 1u << 4;
+  uint16_t flags = state.twoDecimals ? 1u << 4 : 0;
   if (!state.mechanism.PaperOut()) flags |= (1u << 1) | (1u << 7);
   return flags;
 }
+
+constexpr uint32_t kNoSerial = 0xFFFFFFFF;
+constexpr int64_t kNoTaxpayer = 0xFFFFFFFFFFFF;
 
 }  // namespace
 
@@ -35,7 +37,8 @@ void ShortStatus(TPrinterState& state, TRequest&, TBinStream& answer) {
 }
 
 void LongStatus(TPrinterState& state, TRequest&, TBinStream& answer) {
-  const common::TLocalTime now = state.config.clock->LocalNow();
+  const TDateTime now = state.clock.Now();
+  const TFiscalMemory& memory = state.fiscalMemory;
   answer.WriteByte(state.operatorNumber);
   answer.WriteString("10");  // software version 1.0
   answer.WriteInt(2, 1);     // build
@@ -45,21 +48,22 @@ void LongStatus(TPrinterState& state, TRequest&, TBinStream& answer) {
   answer.WriteInt(2, StatusFlags(state));
   answer.WriteByte(state.Mode());
   answer.WriteByte(state.mechanism.Submode());
-  answer.WriteByte(1);       // port
+  answer.WriteByte(kServedPort);
   answer.WriteString("10");  // fiscal memory software
   answer.WriteInt(2, 1);
   answer.WriteString(std::string{1, 7, 26});
-  answer.WriteString(std::string{static_cast<char>(now.day), static_cast<char>(now.month),
-                                 static_cast<char>(now.year % 100)});
+  answer.WriteString(DateToBytes(now.date));
   answer.WriteString(std::string{static_cast<char>(now.hour), static_cast<char>(now.minute),
                                  static_cast<char>(now.second)});
-  answer.WriteByte(0);           // fiscal memory flags
-  answer.WriteInt(4, 12345678);  // serial number
-  answer.WriteInt(2, state.registers.counters[counter::kClosedShifts]);
-  answer.WriteInt(2, 2100 - state.registers.counters[counter::kClosedShifts]);
-  answer.WriteByte(1);             // registrations
-  answer.WriteByte(15);            // registrations left
-  answer.WriteInt(6, 1234567890);  // taxpayer number
+  answer.WriteByte(0);  // fiscal memory flags
+  // A serial number too long for the four bytes is read with GetLongSerial.
+  answer.WriteInt(4, memory.serial && *memory.serial < kNoSerial ? *memory.serial : kNoSerial);
+  answer.WriteInt(2, memory.LastShift());
+  answer.WriteInt(2, TFiscalMemory::kMaxShifts - memory.shifts.size());
+  answer.WriteByte(static_cast<uint8_t>(memory.registrations.size()));
+  answer.WriteByte(
+      static_cast<uint8_t>(TFiscalMemory::kMaxRegistrations - memory.registrations.size()));
+  answer.WriteInt(6, memory.Fiscalized() ? memory.registrations.back().taxpayerId : kNoTaxpayer);
 }
 
 void DeviceMetrics(TPrinterState& state, TRequest&, TBinStream& answer) {

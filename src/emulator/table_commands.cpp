@@ -1,5 +1,6 @@
 // The settings tables: descriptions and values.
 #include "common/win1251.h"
+#include "emulator/command_checks.h"
 #include "emulator/command_table.h"
 #include "emulator/result_codes.h"
 
@@ -30,8 +31,8 @@ void WriteTable(TPrinterState& state, TRequest& request, TBinStream&) {
   const uint8_t field = request.Byte();
   const std::string value = request.Rest();
   // Settings belong to the system administrator.
-  Require(state.operatorNumber == kSystemAdministrator, kInvalidPassword);
-  Require(!state.receiptType, kReceiptIsOpened);
+  RequireAdministrator(state);
+  RequireNoDocument(state);
   const uint8_t result = state.tables.Write(table, row, field, value);
   Require(result == kOk, result);
 }
@@ -64,6 +65,12 @@ void FieldInfo(TPrinterState& state, TRequest& request, TBinStream& answer) {
     answer.WriteInt(description.size, description.minValue);
     answer.WriteInt(description.size, description.maxValue);
   }
+}
+
+void InitializeTables(TPrinterState& state, TRequest&, TBinStream&) {
+  RequireAdministrator(state);
+  RequireNoDocument(state);
+  state.tables = TSettingsTables{};
 }
 
 }  // namespace emulator

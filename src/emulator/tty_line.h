@@ -14,7 +14,11 @@ class TTtyLine final : public IByteLine {
   const std::string& Path() const override { return device_.Path(); }
   std::string Read(size_t max, int timeoutMs) override;
   void Write(const std::string& bytes) override;
-  void SetBaudRate(int baudRate) override { device_.Configure(baudRate); }
+  // Waits for the bytes written so far to leave at the old speed first.
+  void SetBaudRate(int baudRate) override {
+    device_.Drain();
+    device_.Configure(baudRate);
+  }
 
  private:
   platform::TSerialDevice device_;

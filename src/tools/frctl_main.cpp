@@ -12,6 +12,8 @@
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
+#include "fiscal/remote/tovik_client.h"
+#include "fiscal/remote/tovik_connection.h"
 #include "tools/status_text.h"
 
 namespace {
@@ -26,6 +28,8 @@ constexpr uint8_t kStillPrinting = 0x50;
 struct TOptions {
   std::string device;
   std::string server;
+  std::string tovik;
+  std::string tovikSocket;
   int com = 0;
   int baudRate = 115200;
   int timeoutMs = 100;
@@ -52,6 +56,19 @@ TPrinterLink OpenLink(const TOptions& options) {
   if (!options.device.empty()) {
     link.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, options.device);
     link.connection = std::make_shared<fiscal::link::TLocalConnection>(*link.port);
+  } else if (!options.tovik.empty() || !options.tovikSocket.empty()) {
+    std::unique_ptr<fiscal::remote::TTovikClient> client;
+    if (!options.tovikSocket.empty()) {
+      client = std::make_unique<fiscal::remote::TTovikClient>(
+          fiscal::remote::TLocalSocket{options.tovikSocket});
+    } else {
+      const auto colon = options.tovik.rfind(':');
+      if (colon == std::string::npos) throw std::runtime_error("--tovik needs HOST:PORT");
+      client = std::make_unique<fiscal::remote::TTovikClient>(
+          options.tovik.substr(0, colon), std::stoi(options.tovik.substr(colon + 1)));
+    }
+    link.connection =
+        std::make_shared<fiscal::remote::TTovikConnection>(std::move(client), options.com);
   } else {
     const auto colon = options.server.rfind(':');
     if (colon == std::string::npos) throw std::runtime_error("--server needs HOST:PORT");
@@ -83,11 +100,17 @@ int main(int argc, char** argv) {
       app.add_option("--device", options.device, "serial device of the printer, e.g. /dev/ttyS0");
   auto* serverOption =
       app.add_option("--server", options.server, "print server HOST:PORT sharing the printer");
-  auto* comOption = app.add_option("--com", options.com, "the print server's COM port number")
-                        ->check(CLI::Range(1, 255));
-  deviceOption->excludes(serverOption);
-  serverOption->needs(comOption);
-  comOption->needs(serverOption);
+  auto* tovikOption =
+      app.add_option("--tovik", options.tovik, "FR server (tovik) HOST:PORT sharing the printer");
+  auto* tovikSocketOption = app.add_option("--tovik-socket", options.tovikSocket,
+                                           "FR server (tovik) local socket sharing the printer");
+  auto* comOption =
+      app.add_option("--com", options.com, "the print server's or FR server's COM port number")
+          ->check(CLI::Range(1, 255));
+  deviceOption->excludes(serverOption)->excludes(tovikOption)->excludes(tovikSocketOption);
+  serverOption->excludes(tovikOption)->excludes(tovikSocketOption);
+  tovikOption->excludes(tovikSocketOption);
+  for (auto* remote : {serverOption, tovikOption, tovikSocketOption}) remote->needs(comOption);
   app.add_option("--baud", options.baudRate, "baud rate")->capture_default_str();
   app.add_option("--timeout", options.timeoutMs, "byte time-out of the line in ms")
       ->capture_default_str();
@@ -117,8 +140,16 @@ int main(int argc, char** argv) {
   auto* model = app.add_subcommand("model", "show what the printer reports and its model");
   CLI11_PARSE(app, argc, argv);
 
-  if (options.device.empty() && options.server.empty()) {
-    std::fprintf(stderr, "frctl: give --device PATH or --server HOST:PORT --com N\n");
+  const bool remote =
+      !options.server.empty() || !options.tovik.empty() || !options.tovikSocket.empty();
+  if (options.device.empty() && !remote) {
+    std::fprintf(stderr,
+                 "frctl: give --device PATH, --server HOST:PORT --com N, --tovik HOST:PORT "
+                 "--com N or --tovik-socket PATH --com N\n");
+    return 2;
+  }
+  if (options.com != 0 && !remote) {
+    std::fprintf(stderr, "frctl: --com goes with --server, --tovik or --tovik-socket\n");
     return 2;
   }
   if (!options.logDir.empty()) {

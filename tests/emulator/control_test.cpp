@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         TControlCase{"cut", "ok", "Device not connected"}, TControlCase{"bad-lrc", "ok", nullptr},
         TControlCase{"paper-out", "ok", "No receipt paper"},
         TControlCase{"paper-out-after 0", "ok", nullptr}, TControlCase{"baud 9600", "ok", nullptr},
-        TControlCase{"status", "mode 4 submode 0", nullptr},
+        TControlCase{"status", "mode 4 submode 0 drawer 0", nullptr},
         TControlCase{"nak", "error: nak needs one number", nullptr},
         TControlCase{"silent -1", "error: silent needs one number", nullptr},
         TControlCase{"nak 2 3", "error: nak needs one number", nullptr},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ControlCommandTest, PaperCommandsAndUnknownWords) {
   emulator::TFrsim sim;
   EXPECT_EQ(emulator::RunControlCommand(sim, "paper-out"), "ok");
-  EXPECT_EQ(emulator::RunControlCommand(sim, "status"), "mode 4 submode 1");
+  EXPECT_EQ(emulator::RunControlCommand(sim, "status"), "mode 4 submode 1 drawer 0");
   EXPECT_EQ(emulator::RunControlCommand(sim, "  paper-in \r"), "ok");
   EXPECT_EQ(sim.Submode(), emulator::kSubmodeReady);
   EXPECT_EQ(emulator::RunControlCommand(sim, "fly").rfind("error: unknown command fly", 0), 0u);
@@ -120,7 +120,7 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
               common::Utf8ToWin1251("Тест"));
   }
   auto send = Frsim({"--link", link, "--send", "status"});
-  EXPECT_EQ(send.ReadAll(), "mode 4 submode 0\n");
+  EXPECT_EQ(send.ReadAll(), "mode 4 submode 0 drawer 0\n");
   EXPECT_EQ(send.Wait(), 0);
 
   frsim.Signal(SIGTERM);
@@ -133,12 +133,95 @@ TEST(ProgramTest, ServesTheLinkWritesTheTapeAndCleansUp) {
   EXPECT_EQ(line, "Привет");
 }
 
+TEST(ProgramTest, AStateFileKeepsTheShiftAndTheRegistersAcrossARestart) {
+  testing_support::TTempDir dir;
+  const std::string link = (dir.Path() / "fr0").string();
+  const std::string state = (dir.Path() / "fr0.state").string();
+  const std::vector<std::string> options = {"--link", link, "--state", state, "--line-time", "0"};
+  {
+    auto frsim = Frsim(options);
+    ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+    Host host(link);
+    host.Device().CashIn(5000);
+    host.Device().OpenReceipt(0);
+    host.Device().Sale({1000, 250, 1, 0, 0, 0, 0, ""});
+    host.Device().ReceiptClose({250, 0, 0, 0, 0, 0, 0, 0, 0, ""});
+    frsim.Signal(SIGTERM);
+    EXPECT_EQ(frsim.Wait(), 0);
+  }
+  auto frsim = Frsim(options);
+  ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+  Host host(link);
+  EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftOpen);
+  EXPECT_EQ(host.Device().ReadCashRegister(241), 5250);
+  EXPECT_EQ(host.Device().ReadOperatingRegister(144), 1);
+  host.Device().PrintZReport();
+  frsim.Signal(SIGTERM);
+  EXPECT_EQ(frsim.Wait(), 0);
+}
+
+TEST(ProgramTest, RefusesAStateFileThatIsNotOne) {
+  testing_support::TTempDir dir;
+  const std::string state = (dir.Path() / "notes.txt").string();
+  std::ofstream(state) << "shopping list\n";
+  auto frsim = Frsim({"--state", state});
+  EXPECT_EQ(frsim.Wait(), 1);
+  std::ifstream file(state);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "shopping list");
+}
+
+// A model file with one model: its number and its width, the rest as a receipt printer has it.
+std::string ModelFile(int id, int width) {
+  std::string model = "<ID>" + std::to_string(id) + "</ID><Name>TEST</Name>";
+  for (const char* flag :
+       {"CapShortEcrStatus",   "CapCoverSensor",    "CapJrnPresent",        "CapJrnEmptySensor",
+        "CapJrnNearEndSensor", "CapRecPresent",     "CapRecEmptySensor",    "CapRecNearEndSensor",
+        "CapSlpFullSlip",      "CapSlpEmptySensor", "CapSlpFiscalDocument", "CapSlpNearEndSensor",
+        "CapSlpPresent",       "CapSetHeader",      "CapSetTrailer",        "CapRecLever",
+        "CapJrnLever",         "CapFixedTrailer",   "CapDisableTrailer",    "DisableTrailerField",
+        "NumHeaderLines",      "NumTrailerLines",   "StartHeaderLine",      "StartTrailerLine"}) {
+    model += "<" + std::string(flag) + ">0</" + flag + ">";
+  }
+  model += "<BaudRates>9600;115200</BaudRates><PrintWidth>" + std::to_string(width) +
+           "</PrintWidth><CutTypeField>0</CutTypeField><MaxGraphicsWidth>320</MaxGraphicsWidth>"
+           "<MaxGraphicsHeight>100</MaxGraphicsHeight><RecFormatEnabledField>0"
+           "</RecFormatEnabledField>";
+  return "<Root><Models><Model>" + model + "</Model></Models></Root>";
+}
+
+TEST(ProgramTest, AModelOfTheModelFilePrintsAtItsWidth) {
+  testing_support::TTempDir dir;
+  const std::string link = (dir.Path() / "fr0").string();
+  const std::string tape = (dir.Path() / "tape.txt").string();
+  const std::string models = (dir.Path() / "Models.xml").string();
+  std::ofstream(models) << ModelFile(77, 30);
+  auto frsim = Frsim(
+      {"--link", link, "--tape", tape, "--line-time", "0", "--model", "77", "--models", models});
+  ASSERT_NE(frsim.ReadLine().find("listening"), std::string::npos);
+  {
+    Host host(link);
+    host.Device().ExecuteChecked(TCommand(0x17, kAdmin).Byte(2).Text(std::string(40, 'w')));
+  }
+  frsim.Signal(SIGTERM);
+  EXPECT_EQ(frsim.Wait(), 0);
+  std::ifstream file(tape);
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, std::string(30, 'w'));
+
+  auto missing = Frsim({"--models", (dir.Path() / "none.xml").string()});
+  EXPECT_EQ(missing.Wait(), 1);
+}
+
 TEST(ProgramTest, HelpNamesEveryOption) {
   auto help = Frsim({"--help"});
   const std::string text = help.ReadAll();
   EXPECT_EQ(help.Wait(), 0);
-  for (const char* option : {"--link", "--device", "--tape", "--model", "--name", "--line-time",
-                             "--baud", "--password", "--control", "--send", "--log-dir"}) {
+  for (const char* option :
+       {"--link", "--device", "--tape", "--slip-tape", "--state", "--model", "--name", "--models",
+        "--line-time", "--baud", "--password", "--control", "--send", "--log-dir"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option;
   }
 }

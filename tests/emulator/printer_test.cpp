@@ -7,6 +7,7 @@
 
 #include "command_bytes.h"
 #include "common/clock.h"
+#include "emulator/model_catalogue.h"
 #include "emulator/result_codes.h"
 #include "fiscal/device/long_printer_status.h"
 #include "fiscal/device/printer_status.h"
@@ -59,6 +60,39 @@ std::vector<TRefusalCase> RefusalCases() {
       {"TableValueBelowMinimum", TCommand(0x1E, kAdmin).Byte(1).Int(2, 1).Byte(3).Int(2, 5), 0x33},
       {"TableValueWrongSize", TCommand(0x1E, kAdmin).Byte(1).Int(2, 1).Byte(1).Int(2, 1), 0x33},
       {"TableTextTooLong", TCommand(0x1E, kAdmin).Byte(2).Int(2, 1).Byte(1).Text("x", 22), 0x33},
+      {"TimeOutOfRange", TCommand(0x21, kAdmin).Byte(24).Byte(0).Byte(0), 0x33},
+      {"DateDoesNotExist", TCommand(0x22, kAdmin).Byte(31).Byte(2).Byte(27), 0x22},
+      {"DateBeforeTheFiscalMemory", TCommand(0x22, kAdmin).Byte(31).Byte(12).Byte(23), 0x13},
+      {"ConfirmWithoutNewDate", TCommand(0x23, kAdmin).Byte(1).Byte(1).Byte(27), 0x73},
+      {"SerialIsWrittenOnce", TCommand(0x60, 0).Int(4, 1), 0x12},
+      {"LongSerialTooLong", TCommand(0x0E, 0).Int(7, 100000000000000), 0x33},
+      {"FiscalizationByAnOperator", TCommand(0x65, 1).Int(4, 1).Int(4, 1).Int(4, 1), 0x4F},
+      {"NoSuchFiscalization", TCommand(0x69, kAdmin).Byte(2), 0x33},
+      {"NoShiftRecordsYet", Simple(0x64), 0x19},
+      {"ShiftRangeBackwards", TCommand(0x67, kAdmin).Byte(0).Int(2, 2).Int(2, 1), 0x17},
+      {"DateRangeBackwards",
+       TCommand(0x66, kAdmin).Byte(0).Byte(2).Byte(1).Byte(27).Byte(1).Byte(1).Byte(27), 0x18},
+      {"ReportOfNoShifts", TCommand(0x67, kAdmin).Byte(0).Int(2, 1).Int(2, 9), 0x19},
+      {"JournalShiftUnknown", TCommand(0xBA, kAdmin).Int(2, 1), 0xA9},
+      {"JournalLineWithoutReport", Simple(0xB3), 0xA9},
+      {"JournalReportBackwards", TCommand(0xA3, kAdmin).Byte(0).Int(2, 2).Int(2, 1), 0xA2},
+      {"NoReceiptToCopy", Simple(0x8C), 0x56},
+      {"DocTrailerValueUnknown", TCommand(0x53, kAdmin).Byte(2), 0x33},
+      {"PortUnknown", TCommand(0x15, kAdmin).Byte(2), 0x33},
+      {"BaudCodeUnknown", TCommand(0x14, kAdmin).Byte(0).Byte(7).Byte(100), 0x33},
+      {"BaudRateTheModelLacks", TCommand(0x14, kAdmin).Byte(0).Byte(6).Byte(100), 0x33},
+      {"DrawerUnknown", TCommand(0x28, kAdmin).Byte(2), 0x33},
+      {"GraphicsLineOutsideMemory", TCommand(0xC4, kAdmin).Int(2, 499), 0x33},
+      {"GraphicsFromLineZero", TCommand(0xC1, kAdmin).Byte(0).Byte(1), 0x33},
+      {"BarcodeOfThirteenDigits", TCommand(0xC2, kAdmin).Int(5, 1000000000000), 0x33},
+      {"TestPeriodZero", TCommand(0x19, kAdmin).Byte(0), 0x33},
+      {"PointPositionUnknown", TCommand(0x20, kAdmin).Byte(2), 0x33},
+      {"ClearingByAnOperator", TCommand(0x27, 1), 0x4F},
+      {"SlipDocumentWithoutSlipStation", TCommand(0x70, kAdmin).Raw(std::string(21, '\0')), 0xC6},
+      {"StandardSlipWithoutSlipStation", TCommand(0x71, kAdmin).Raw(std::string(8, '\0')), 0xC6},
+      {"SlipOperationWithoutSlipStation", TCommand(0x73, kAdmin).Raw(std::string(20, '\0')), 0xC6},
+      {"SlipDiscountWithoutSlipStation", TCommand(0x75, kAdmin).Raw(std::string(12, '\0')), 0xC6},
+      {"EjectWithoutSlipStation", TCommand(0x2A, kAdmin).Byte(0), 0xC6},
   };
 }
 
@@ -78,22 +112,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, RefusalTest, ::testing::ValuesIn(RefusalCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterInputTest, AnyBytesGetAnAnswerWithTheirCode) {
-  TPrinter printer({.lineTimeMs = 0});
-  EXPECT_EQ(printer.Execute(""), std::string("\x00\x37", 2));
-  std::mt19937 random(7);
-  for (int code = 0; code < 256; ++code) {
-    for (size_t length : {0, 1, 4, 5, 12, 30, 60, 250}) {
-      std::string command(1, static_cast<char>(code));
-      // A valid password half of the time, so the handlers see the random fields too.
-      if (length >= 4 && random() % 2 == 0) command += std::string("\x1E\0\0\0", 4);
-      while (command.size() < length + 1) command += static_cast<char>(random());
-      const std::string answer = printer.Execute(command);
-      ASSERT_GE(answer.size(), 2u);
-      EXPECT_EQ(answer[0], command[0]);
-      ASSERT_LE(answer.size(), 255u);
+  // A receipt printer and one with a slip station, so the slip commands run to their end too.
+  for (const int model : {7, kSlipModel}) {
+    TPrinter printer({.model = model, .lineTimeMs = 0});
+    EXPECT_EQ(printer.Execute(""), std::string("\x00\x37", 2));
+    std::mt19937 random(7);
+    for (int code = 0; code < 256; ++code) {
+      for (size_t length : {0, 1, 4, 5, 12, 30, 60, 250}) {
+        std::string command(1, static_cast<char>(code));
+        // A valid password half of the time, so the handlers see the random fields too.
+        if (length >= 4 && random() % 2 == 0) command += std::string("\x1E\0\0\0", 4);
+        while (command.size() < length + 1) command += static_cast<char>(random());
+        const std::string answer = printer.Execute(command);
+        ASSERT_GE(answer.size(), 2u);
+        EXPECT_EQ(answer[0], command[0]);
+        ASSERT_LE(answer.size(), 255u);
+      }
+      // Leave no receipt open and no date waiting, so the next codes meet every mode.
+      printer.Execute(Simple(0x88));
+      printer.Execute(Simple(0x16));
     }
-    // Leave no receipt open, so the next codes meet every mode.
-    printer.Execute(Simple(0x88));
   }
 }
 

@@ -13,6 +13,9 @@
 #include "emulator/control_channel.h"
 #include "emulator/control_command.h"
 #include "emulator/frsim.h"
+#include "emulator/model_catalogue.h"
+#include "fiscal/device/printer_models.h"
+#include "fiscal/device/program_models.h"
 
 namespace {
 
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
   std::string controlPath;
   std::string logDir;
   std::string send;
+  std::string modelFile;
   std::vector<std::string> passwords;
   auto* link = app.add_option("--link", linkPath,
                               "Create a pseudo-terminal and make PATH a symbolic link to it "
@@ -81,10 +85,24 @@ int main(int argc, char** argv) {
   app.add_option("--tape", options.tapeFile,
                  "Append every line printed on the receipt station to FILE, as UTF-8 text")
       ->type_name("FILE");
-  app.add_option("--model", options.model, "Model number reported by GetDeviceMetrics (FCh)")
+  app.add_option("--slip-tape", options.slipTapeFile,
+                 "Append every line printed on the slip station (models with one) to FILE")
+      ->type_name("FILE");
+  app.add_option("--state", options.stateFile,
+                 "Keep registers, shift, receipt, fiscal memory, journal, settings and clock in "
+                 "FILE across runs: read at start when it exists, rewritten after every change")
+      ->type_name("FILE");
+  app.add_option("--model", options.model,
+                 "Model number reported by GetDeviceMetrics (FCh); the paper is as wide as the "
+                 "model list says (40 characters for a number it does not know). 64: frsim's "
+                 "model with a slip station")
       ->type_name("N")
       ->capture_default_str()
       ->check(CLI::Range(0, 255));
+  app.add_option("--models", modelFile,
+                 "Model list (Models.xml) to look --model up in, beside the built-in models "
+                 "(default: the Models.xml the installation finds)")
+      ->type_name("PATH");
   app.add_option("--name", options.name, "Device name reported by GetDeviceMetrics (FCh)")
       ->type_name("TEXT")
       ->capture_default_str();
@@ -137,6 +155,11 @@ int main(int argc, char** argv) {
       common::Log().SetDirectory(logDir);
       common::Log().SetEnabled(true);
       options.log = true;
+    }
+    options.models = fiscal::device::LoadProgramModels(modelFile);
+    if (options.models->Find(options.model) == nullptr && options.model != emulator::kSlipModel) {
+      std::cerr << "frsim: model " << options.model
+                << " is not in the model list; it prints 40 characters a line" << std::endl;
     }
 
     // Blocked before any thread starts, so only sigwait below sees them.
