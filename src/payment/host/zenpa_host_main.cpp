@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   pay->add_option("--sum", options.sum, "roubles, 10 to 30000, with a point")->required();
   pay->add_option("--operator", options.operatorName, "an operator's name or caption")->required();
   pay->add_option("--fr", options.fiscal,
-                  "the fiscal printer: local:DEVICE or lumora:HOST:PORT:COM")
+                  "the fiscal printer: local:DEVICE, lumora:HOST:PORT:COM or tovik:HOST:PORT:COM")
       ->required();
   pay->add_flag("--test-mode", options.testMode, "print nothing and pay nothing");
   pay->add_option("--retry", options.retries,

@@ -8,6 +8,8 @@
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
+#include "fiscal/remote/tovik_client.h"
+#include "fiscal/remote/tovik_connection.h"
 #include "payment/tallix/device_tallix.h"
 
 namespace payment::tallix {
@@ -32,7 +34,7 @@ class TOpenedFiscalDriver final : private TDeviceChain, public TDeviceTallix {
 
 [[noreturn]] void BadAddress(const std::string& address) {
   throw std::invalid_argument("Неверный адрес фискального регистратора: " + address +
-                              " (local:DEVICE или lumora:HOST:PORT:COM)");
+                              " (local:DEVICE, lumora:HOST:PORT:COM или tovik:HOST:PORT:COM)");
 }
 
 int Number(const std::string& text, const std::string& address) {
@@ -40,6 +42,24 @@ int Number(const std::string& text, const std::string& address) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value <= 0) BadAddress(address);
   return value;
+}
+
+// HOST:PORT:COM of a server and the port on it.
+struct TServerPort {
+  std::string host;
+  int port = 0;
+  int com = 0;
+};
+
+TServerPort ServerPort(const std::string& rest, const std::string& address) {
+  const size_t comColon = rest.rfind(':');
+  const size_t portColon = comColon == std::string::npos || comColon == 0
+                               ? std::string::npos
+                               : rest.rfind(':', comColon - 1);
+  if (portColon == std::string::npos || portColon == 0) BadAddress(address);
+  return {rest.substr(0, portColon),
+          Number(rest.substr(portColon + 1, comColon - portColon - 1), address),
+          Number(rest.substr(comColon + 1), address)};
 }
 
 }  // namespace
@@ -54,15 +74,13 @@ std::unique_ptr<ITallix46> OpenFiscalDriver(const std::string& address,
     chain.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, rest);
     chain.connection = std::make_shared<fiscal::link::TLocalConnection>(*chain.port);
   } else if (kind == "lumora") {
-    const size_t comColon = rest.rfind(':');
-    const size_t portColon = comColon == std::string::npos || comColon == 0
-                                 ? std::string::npos
-                                 : rest.rfind(':', comColon - 1);
-    if (portColon == std::string::npos || portColon == 0) BadAddress(address);
-    chain.connection = std::make_shared<fiscal::remote::TRemoteConnection>(
-        rest.substr(0, portColon),
-        Number(rest.substr(portColon + 1, comColon - portColon - 1), address),
-        Number(rest.substr(comColon + 1), address));
+    const TServerPort server = ServerPort(rest, address);
+    chain.connection =
+        std::make_shared<fiscal::remote::TRemoteConnection>(server.host, server.port, server.com);
+  } else if (kind == "tovik") {
+    const TServerPort server = ServerPort(rest, address);
+    chain.connection = std::make_shared<fiscal::remote::TTovikConnection>(
+        std::make_unique<fiscal::remote::TTovikClient>(server.host, server.port), server.com);
   } else {
     BadAddress(address);
   }

@@ -27,6 +27,7 @@ struct TFiscalDriverOptions {
 // Our fiscal driver on a printer reached as the address says:
 //   local:DEVICE              a serial port, say local:/dev/ttyUSB0
 //   lumora:HOST:PORT:COM      the printer on COM<COM> of a Lumora print server
+//   tovik:HOST:PORT:COM       the printer on COM<COM> of a Tovik FR server (its TCP transport)
 // Raises std::invalid_argument for another address and what the link raises when the server
 // cannot be reached; a local port opens at the first operation.
 std::unique_ptr<ITallix46> OpenFiscalDriver(const std::string& address,

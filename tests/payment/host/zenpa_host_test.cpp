@@ -99,33 +99,56 @@ TEST_F(ZenpaHostTest, PaymentPrintsEachStepAndTheReceiptOnFrsim) {
             1);
 }
 
-TEST_F(ZenpaHostTest, PaymentThroughLumoraPrintsOnItsPrinter) {
-  emulator::TFrsimOptions options;
-  options.model = 0;
-  options.lineTimeMs = 0;
-  emulator::TFrsim sim(options);
+// The TCP port a server started by the test reports on its output.
+int ListeningPort(testing_support::TChildProcess& server, const std::string& before) {
+  const std::string banner = server.ReadUntil(before);
+  const size_t at = banner.find(before);
+  return at == std::string::npos ? 0 : std::stoi(banner.substr(at + before.size()));
+}
+
+class ZenpaServerTest : public ZenpaHostTest {
+ protected:
+  static emulator::TFrsimOptions SimOptions() {
+    emulator::TFrsimOptions options;
+    options.model = 0;
+    options.lineTimeMs = 0;
+    return options;
+  }
+  // A payment on COM1 of the server, then one on a port the server does not have.
+  void PayOnServer(const std::string& kind, int port) {
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(Host({"operators", "add", "mts", "МТС", "2.5"}).exitCode, 0);
+    const std::string server = kind + ":127.0.0.1:" + std::to_string(port);
+    const TRunResult paid = Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator",
+                                  "mts", "--fr", server + ":1"});
+    EXPECT_EQ(paid.exitCode, 0) << paid.out << paid.err;
+    const std::vector<std::string> tape = sim_.Tape();
+    for (const std::string& line : std::vector<std::string>{"  Будет зачислено   : 97.50 Руб",
+                                                            "  Номер платежа     : 00000001"}) {
+      EXPECT_NE(std::find(tape.begin(), tape.end(), line), tape.end()) << line;
+    }
+    const TRunResult unknown = Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator",
+                                     "mts", "--fr", server + ":9"});
+    EXPECT_EQ(unknown.exitCode, 1) << unknown.out;
+  }
+  emulator::TFrsim sim_{SimOptions()};
+};
+
+TEST_F(ZenpaServerTest, PaymentThroughLumoraPrintsOnItsPrinter) {
   const auto config = dir_.Path() / "lumora.ini";
-  std::ofstream(config) << "[Params]\nTCPPort=0\n[Ports]\nCOM1=" << sim.Path() << "\n";
+  std::ofstream(config) << "[Params]\nTCPPort=0\n[Ports]\nCOM1=" << sim_.Path() << "\n";
   testing_support::TChildProcess lumora(
       {LUMORA_PROGRAM, "--headless", "--config", config.string()});
-  const std::string banner = lumora.ReadUntil("listening on TCP port ");
-  const size_t at = banner.find("TCP port ");
-  ASSERT_NE(at, std::string::npos);
-  const std::string port = std::to_string(std::stoi(banner.substr(at + 9)));
-  ASSERT_EQ(Host({"operators", "add", "mts", "МТС", "2.5"}).exitCode, 0);
+  PayOnServer("lumora", ListeningPort(lumora, "listening on TCP port "));
+}
 
-  const TRunResult paid = Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator", "mts",
-                                "--fr", "lumora:127.0.0.1:" + port + ":1"});
-  EXPECT_EQ(paid.exitCode, 0) << paid.out << paid.err;
-  const std::vector<std::string> tape = sim.Tape();
-  for (const std::string& line : std::vector<std::string>{"  Будет зачислено   : 97.50 Руб",
-                                                          "  Номер платежа     : 00000001"}) {
-    EXPECT_NE(std::find(tape.begin(), tape.end(), line), tape.end()) << line;
-  }
-  EXPECT_EQ(Host({"pay", "--phone", "9161234567", "--sum", "100", "--operator", "mts", "--fr",
-                  "lumora:127.0.0.1:" + port + ":9"})
-                .exitCode,
-            1);  // no such port on the server
+TEST_F(ZenpaServerTest, PaymentThroughTovikPrintsOnItsPrinter) {
+  const auto config = dir_.Path() / "tovik.ini";
+  std::ofstream(config) << "[Params]\nTCPPort=0\nTCPEnabled=1\n[Ports]\nCOM1=" << sim_.Path()
+                        << "\n";
+  testing_support::TChildProcess tovik({TOVIK_PROGRAM, "--config", config.string(), "--socket",
+                                        (dir_.Path() / "tovik.sock").string()});
+  PayOnServer("tovik", ListeningPort(tovik, "TCP port "));
 }
 
 TEST_F(ZenpaHostTest, BrokenParameterFileIsReportedAndKept) {

@@ -104,7 +104,8 @@ const char* zenpa_payment_number(zenpa* handle);
 
 /* ---- Fiscal drivers ---- */
 
-/* Our fiscal driver on a printer: "local:/dev/ttyUSB0" or "lumora:HOST:PORT:COM". NULL on
+/* Our fiscal driver on a printer: "local:/dev/ttyUSB0", "lumora:HOST:PORT:COM" (a Lumora print
+ * server) or "tovik:HOST:PORT:COM" (a Tovik FR server over TCP). NULL on
  * failure, with the reason in error (error_size bytes, may be 0). */
 zenpa_tallix* zenpa_tallix_open(const char* address, char* error, size_t error_size);
 
