@@ -12,36 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fiscal/remote/tcp_connect.h"
+
 namespace fiscal::remote {
 
 namespace {
 
 using enum EMemberKind;
 
-int ConnectTcp(const std::string& host, int port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (const int error = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) {
-    throw ETovikCallError("Cannot resolve " + host + ": " + gai_strerror(error));
-  }
-  int s = -1;
-  std::string lastError = "no address";
-  for (addrinfo* a = found; a && s < 0; a = a->ai_next) {
-    s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (s < 0) continue;
-    if (connect(s, a->ai_addr, a->ai_addrlen) != 0) {
-      lastError = std::strerror(errno);
-      close(s);
-      s = -1;
-    }
-  }
-  freeaddrinfo(found);
-  if (s < 0) throw ETovikCallError("Cannot connect to " + host + ":" + service + ": " + lastError);
-  const int yes = 1;  // every call is one whole block written at once
-  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+int ConnectTcpOrRaise(const std::string& host, int port, int timeoutMs) {
+  std::string error;
+  const int s = ConnectTcp(host, port, timeoutMs, error);
+  if (s < 0) throw ETovikCallError(error);
   return s;
 }
 
@@ -72,7 +54,7 @@ std::filesystem::path DefaultTovikSocketPath() {
 }
 
 TTovikClient::TTovikClient(const std::string& host, int port, int timeoutMs)
-    : socket_(ConnectTcp(host, port)), timeoutMs_(timeoutMs) {
+    : socket_(ConnectTcpOrRaise(host, port, timeoutMs)), timeoutMs_(timeoutMs) {
   CreateObject();
 }
 
