@@ -1,8 +1,5 @@
 #include "emulator/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/replace_file.h"
 #include "emulator/result_codes.h"
 #include "fiscal/protocol/byte_utils.h"
 
@@ -256,22 +254,10 @@ std::optional<std::string> ReadStateFile(const std::string& path) {
 }
 
 void WriteStateFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowErrno("Cannot write the state file", temporary);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      ThrowErrno("Cannot write the state file", temporary);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0) ThrowErrno("Cannot write the state file", temporary);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ThrowErrno("Cannot replace the state file", path);
+  try {
+    common::ReplaceFile(path, text);
+  } catch (const std::runtime_error& error) {
+    throw EStateFile(error.what());
   }
 }
 

@@ -124,6 +124,12 @@ bool TSerialDevice::WaitReady(short events, std::chrono::microseconds timeout) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowLastError();
     if (stopEntry != nullptr && (stopEntry->revents & POLLIN)) throw EStopRequested();
+    // Only asked after a read or write found nothing to do: a line that hung up (a USB adapter
+    // pulled out) would report itself ready for ever and never deliver a byte.
+    if (events != 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      errno = EIO;
+      ThrowLastError();
+    }
     return n > 0;
   }
 }

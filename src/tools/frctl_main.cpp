@@ -1,9 +1,11 @@
 // frctl: runs one typed operation on a fiscal printer, on a local serial line or through a
 // print server, for a person or a script.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
+#include "common/clock.h"
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
@@ -12,6 +14,8 @@
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
 #include "fiscal/remote/remote_connection.h"
+#include "fiscal/remote/tovik_client.h"
+#include "fiscal/remote/tovik_connection.h"
 #include "tools/status_text.h"
 
 namespace {
@@ -22,10 +26,13 @@ using fiscal::device::TFiscalPrinterDevice;
 constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
 constexpr uint8_t kStillPrinting = 0x50;
+constexpr int64_t kRepeatPauseMs = 100;
 
 struct TOptions {
   std::string device;
   std::string server;
+  std::string tovik;
+  std::string tovikSocket;
   int com = 0;
   int baudRate = 115200;
   int timeoutMs = 100;
@@ -33,6 +40,7 @@ struct TOptions {
   int font = 1;
   std::string logDir;
   std::string models;
+  int printWaitSeconds = 300;
 };
 
 struct TTableAddress {
@@ -47,25 +55,67 @@ struct TPrinterLink {
   std::shared_ptr<fiscal::link::IPrinterConnection> connection;
 };
 
+struct THostPort {
+  std::string host;
+  int port = 0;
+};
+
+THostPort ParseHostPort(const std::string& option, const std::string& text) {
+  const auto colon = text.rfind(':');
+  int port = 0;
+  if (colon != std::string::npos) {
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, port);
+    if (error == std::errc() && end == last && first != last && port > 0 && port <= 65535) {
+      return {text.substr(0, colon), port};
+    }
+  }
+  throw std::runtime_error(option + " needs HOST:PORT with a port number from 1 to 65535, not '" +
+                           text + "'");
+}
+
 TPrinterLink OpenLink(const TOptions& options) {
   TPrinterLink link;
   if (!options.device.empty()) {
     link.port = std::make_unique<fiscal::link::TSerialPort>(kNoPortNumber, options.device);
     link.connection = std::make_shared<fiscal::link::TLocalConnection>(*link.port);
+  } else if (!options.tovik.empty() || !options.tovikSocket.empty()) {
+    std::unique_ptr<fiscal::remote::TTovikClient> client;
+    if (!options.tovikSocket.empty()) {
+      client = std::make_unique<fiscal::remote::TTovikClient>(
+          fiscal::remote::TLocalSocket{options.tovikSocket});
+    } else {
+      const THostPort address = ParseHostPort("--tovik", options.tovik);
+      client = std::make_unique<fiscal::remote::TTovikClient>(address.host, address.port);
+    }
+    link.connection =
+        std::make_shared<fiscal::remote::TTovikConnection>(std::move(client), options.com);
   } else {
-    const auto colon = options.server.rfind(':');
-    if (colon == std::string::npos) throw std::runtime_error("--server needs HOST:PORT");
+    const THostPort address = ParseHostPort("--server", options.server);
     link.connection = std::make_shared<fiscal::remote::TRemoteConnection>(
-        options.server.substr(0, colon), std::stoi(options.server.substr(colon + 1)), options.com);
+        address.host, address.port, options.com);
   }
   return link;
 }
 
 // A printer busy with the previous line refuses the next one: wait for it, then send again.
-void RepeatWhileStillPrinting(TFiscalPrinterDevice& device, fiscal::device::TCommandRec& command) {
-  if (command.ResultCode != kStillPrinting) return;
-  device.WaitForPrinting();
-  command.Repeat = true;
+// A printer busy with the previous line refuses the next one: wait for it, pause, and send again,
+// for as long as the print wait may take in all.
+fiscal::device::TFiscalPrinterDevice::TCommandEvent RepeatWhileStillPrinting(int64_t limitMs) {
+  return [limitMs, startMs = int64_t{-1}](TFiscalPrinterDevice& device,
+                                          fiscal::device::TCommandRec& command) mutable {
+    auto& clock = common::SystemClock();
+    if (command.ResultCode != kStillPrinting) {
+      startMs = -1;
+      return;
+    }
+    if (startMs < 0) startMs = clock.NowMs();
+    if (limitMs > 0 && clock.NowMs() - startMs >= limitMs) return;  // the 50h goes to the user
+    device.WaitForPrinting();
+    clock.SleepMs(kRepeatPauseMs);
+    command.Repeat = true;
+  };
 }
 
 void WaitAndReport(TFiscalPrinterDevice& device) {
@@ -83,16 +133,26 @@ int main(int argc, char** argv) {
       app.add_option("--device", options.device, "serial device of the printer, e.g. /dev/ttyS0");
   auto* serverOption =
       app.add_option("--server", options.server, "print server HOST:PORT sharing the printer");
-  auto* comOption = app.add_option("--com", options.com, "the print server's COM port number")
-                        ->check(CLI::Range(1, 255));
-  deviceOption->excludes(serverOption);
-  serverOption->needs(comOption);
-  comOption->needs(serverOption);
+  auto* tovikOption =
+      app.add_option("--tovik", options.tovik, "FR server (tovik) HOST:PORT sharing the printer");
+  auto* tovikSocketOption = app.add_option("--tovik-socket", options.tovikSocket,
+                                           "FR server (tovik) local socket sharing the printer");
+  auto* comOption =
+      app.add_option("--com", options.com, "the print server's or FR server's COM port number")
+          ->check(CLI::Range(1, 255));
+  deviceOption->excludes(serverOption)->excludes(tovikOption)->excludes(tovikSocketOption);
+  serverOption->excludes(tovikOption)->excludes(tovikSocketOption);
+  tovikOption->excludes(tovikSocketOption);
+  for (auto* remote : {serverOption, tovikOption, tovikSocketOption}) remote->needs(comOption);
   app.add_option("--baud", options.baudRate, "baud rate")->capture_default_str();
   app.add_option("--timeout", options.timeoutMs, "byte time-out of the line in ms")
       ->capture_default_str();
   app.add_option("--password", options.password, "operator password")->capture_default_str();
   app.add_option("--log-dir", options.logDir, "write the daily log with every byte to DIR");
+  app.add_option("--print-wait", options.printWaitSeconds,
+                 "longest wait for the printer to finish printing, in seconds (0: no limit)")
+      ->check(CLI::Range(0, 86400))
+      ->capture_default_str();
   app.add_option("--models", options.models,
                  "model list (default: Models.xml beside the program or in share/orvek)");
   app.set_version_flag("--version", common::VersionString());
@@ -117,8 +177,16 @@ int main(int argc, char** argv) {
   auto* model = app.add_subcommand("model", "show what the printer reports and its model");
   CLI11_PARSE(app, argc, argv);
 
-  if (options.device.empty() && options.server.empty()) {
-    std::fprintf(stderr, "frctl: give --device PATH or --server HOST:PORT --com N\n");
+  const bool remote =
+      !options.server.empty() || !options.tovik.empty() || !options.tovikSocket.empty();
+  if (options.device.empty() && !remote) {
+    std::fprintf(stderr,
+                 "frctl: give --device PATH, --server HOST:PORT --com N, --tovik HOST:PORT "
+                 "--com N or --tovik-socket PATH --com N\n");
+    return 2;
+  }
+  if (options.com != 0 && !remote) {
+    std::fprintf(stderr, "frctl: --com goes with --server, --tovik or --tovik-socket\n");
     return 2;
   }
   if (!options.logDir.empty()) {
@@ -130,9 +198,10 @@ int main(int argc, char** argv) {
     TPrinterLink link = OpenLink(options);
     fiscal::device::TDeviceOptions deviceOptions;
     deviceOptions.models = fiscal::device::LoadProgramModels(options.models);
+    deviceOptions.printWaitTimeoutMs = int64_t{options.printWaitSeconds} * 1000;
     TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
-    device.SetOnCommand(RepeatWhileStillPrinting);
+    device.SetOnCommand(RepeatWhileStillPrinting(deviceOptions.printWaitTimeoutMs));
     device.Connect(options.baudRate, options.timeoutMs);
 
     if (status->parsed()) {

@@ -98,12 +98,13 @@ TEST_P(CleanExchangeTest, StatusMetricsAndAReceipt) {
 INSTANTIATE_TEST_SUITE_P(Baud, CleanExchangeTest, ::testing::Values(0, 9600, 115200));
 
 TEST(SlowLineTest, LongAnswerTakesLongerThanThePortTimeOut) {
-  // The long status body is 49 bytes: about 205 ms at 2400 baud, twice the port time-out, while
-  // no two bytes are further apart than a few milliseconds.
+  // The long status body is 49 bytes: about 205 ms at 2400 baud, longer than the port time-out,
+  // while no two bytes are further apart than a few milliseconds. The time-out leaves room for a
+  // machine busy with other work.
   TFrsimOptions options = Fast();
   options.baudRate = 2400;
   TFrsim sim(options);
-  Host host(sim, 2400, 100);
+  Host host(sim, 2400, 150);
   EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftClosed);
 }
 

@@ -93,6 +93,16 @@ TEST_F(FrctlTest, FailuresGoToStandardErrorWithAnExitCode) {
   const TRunResult noDevice = RunProgram({FRCTL_PATH, "--device", missing, "status"});
   EXPECT_EQ(noDevice.exitCode, 1);
   EXPECT_EQ(noDevice.err, "frctl: Cannot open port: " + missing + ": No such file or directory\n");
+  const TRunResult notATerminal = RunProgram({FRCTL_PATH, "--device", "/dev/null", "status"});
+  EXPECT_EQ(notATerminal.err,
+            "frctl: Port is PST_UNSPECIFIED. Only RS232 ports supported: /dev/null is not a "
+            "terminal\n");
+  const TRunResult badServer =
+      RunProgram({FRCTL_PATH, "--server", "127.0.0.1:abc", "--com", "1", "status"});
+  EXPECT_EQ(badServer.exitCode, 1);
+  EXPECT_EQ(badServer.err,
+            "frctl: --server needs HOST:PORT with a port number from 1 to 65535, not "
+            "'127.0.0.1:abc'\n");
   const TRunResult noModels =
       RunProgram({FRCTL_PATH, "--device", sim_.Path(), "--models", missing, "model"});
   EXPECT_EQ(noModels.exitCode, 1);

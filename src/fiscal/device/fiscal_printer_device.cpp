@@ -37,7 +37,7 @@ TFiscalPrinterDevice::TFiscalPrinterDevice(std::shared_ptr<link::IPrinterConnect
       statusCommand_(options.statusCommand),
       printWaitTimeoutMs_(options.printWaitTimeoutMs),
       stop_(std::move(options.stop)),
-      clock_(options.clock ? *options.clock : systemClock_) {}
+      clock_(options.clock ? *options.clock : common::SystemClock()) {}
 
 TFiscalPrinterDevice::~TFiscalPrinterDevice() = default;
 

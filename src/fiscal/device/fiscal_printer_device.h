@@ -262,7 +262,6 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   const int statusCommand_;
   const int64_t printWaitTimeoutMs_;
   const std::stop_token stop_;
-  common::TSystemClock systemClock_;
   common::IClock& clock_;
 };
 

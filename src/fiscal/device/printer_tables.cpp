@@ -1,7 +1,6 @@
 #include "fiscal/device/printer_tables.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <stdexcept>
 
@@ -12,10 +11,6 @@
 namespace fiscal::device {
 
 namespace {
-
-// Every table and field object of the process gets its own number, from 1.
-std::atomic<int32_t> nextTableID{1};
-std::atomic<int32_t> nextFieldID{1};
 
 void RequireInteger(const TPrinterFieldRec& field) {
   if (field.FieldType == kFieldTypeText) throw std::runtime_error("Field type is not integer");
@@ -38,11 +33,11 @@ TInt ParseDecimal(const std::string& text) {
 
 }  // namespace
 
-TPrinterTable::TPrinterTable(TPrinterTables& owner, const TPrinterTableRec& rec)
-    : id_(nextTableID++), owner_(owner), rec_(rec), fields_(std::make_unique<TPrinterFields>()) {}
+TPrinterTable::TPrinterTable(TPrinterTables& owner, const TPrinterTableRec& rec, int32_t id)
+    : id_(id), owner_(owner), rec_(rec), fields_(std::make_unique<TPrinterFields>()) {}
 
 TPrinterTable& TPrinterTables::Add(const TPrinterTableRec& rec) {
-  return *items_.emplace_back(std::make_unique<TPrinterTable>(*this, rec));
+  return *items_.emplace_back(std::make_unique<TPrinterTable>(*this, rec, ++lastID_));
 }
 
 TPrinterTable* TPrinterTables::Find(int32_t number) const {
@@ -52,11 +47,11 @@ TPrinterTable* TPrinterTables::Find(int32_t number) const {
   return nullptr;
 }
 
-TPrinterField::TPrinterField(TPrinterFields& owner, const TPrinterFieldRec& rec)
-    : id_(nextFieldID++), owner_(owner), rec_(rec) {}
+TPrinterField::TPrinterField(TPrinterFields& owner, const TPrinterFieldRec& rec, int32_t id)
+    : id_(id), owner_(owner), rec_(rec) {}
 
 TPrinterField& TPrinterFields::Add(const TPrinterFieldRec& rec) {
-  return *items_.emplace_back(std::make_unique<TPrinterField>(*this, rec));
+  return *items_.emplace_back(std::make_unique<TPrinterField>(*this, rec, ++lastID_));
 }
 
 TPrinterField* TPrinterFields::Find(int32_t table, int32_t field) const {

@@ -34,7 +34,7 @@ class TPrinterFields;
 
 class TPrinterTable {
  public:
-  TPrinterTable(TPrinterTables& owner, const TPrinterTableRec& rec);
+  TPrinterTable(TPrinterTables& owner, const TPrinterTableRec& rec, int32_t id);
   int32_t ID() const { return id_; }
   TPrinterTables& Owner() const { return owner_; }
   const TPrinterTableRec& Rec() const { return rec_; }
@@ -47,7 +47,8 @@ class TPrinterTable {
   std::unique_ptr<TPrinterFields> fields_;
 };
 
-// The cache of table descriptions; it owns its tables.
+// The cache of table descriptions; it owns its tables and numbers them, from 1, in the order it
+// made them.
 class TPrinterTables {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
@@ -59,11 +60,12 @@ class TPrinterTables {
 
  private:
   std::vector<std::unique_ptr<TPrinterTable>> items_;
+  int32_t lastID_ = 0;
 };
 
 class TPrinterField {
  public:
-  TPrinterField(TPrinterFields& owner, const TPrinterFieldRec& rec);
+  TPrinterField(TPrinterFields& owner, const TPrinterFieldRec& rec, int32_t id);
   int32_t ID() const { return id_; }
   TPrinterFields& Owner() const { return owner_; }
   const TPrinterFieldRec& Rec() const { return rec_; }
@@ -74,7 +76,7 @@ class TPrinterField {
   TPrinterFieldRec rec_;
 };
 
-// The cache of field descriptions; it owns its fields.
+// The cache of field descriptions; it owns its fields and numbers them like the tables.
 class TPrinterFields {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
@@ -85,6 +87,7 @@ class TPrinterFields {
 
  private:
   std::vector<std::unique_ptr<TPrinterField>> items_;
+  int32_t lastID_ = 0;
 };
 
 // Field values between the bytes of a field and integers or texts. Texts are UTF-8 here and

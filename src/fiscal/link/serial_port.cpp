@@ -72,7 +72,8 @@ void TSerialPort::Open() {
   std::snprintf(line, sizeof line, "ProvSubType      : 0x%.8X, %s", rs232 ? 1u : 0u, subtype);
   common::Log().Debug(line);
   if (!rs232) {
-    throw ESerialPortError(std::string("Port is ") + subtype + ". Only RS232 ports supported");
+    throw ESerialPortError(std::string("Port is ") + subtype + ". Only RS232 ports supported", 0,
+                           devicePath_ + " is not a terminal");
   }
   device_ = std::move(device);
   try {

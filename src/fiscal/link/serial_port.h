@@ -70,6 +70,10 @@ class TSerialPort {
   [[nodiscard]] std::unique_lock<std::mutex> LockExchange() {
     return std::unique_lock<std::mutex>(lock_);
   }
+  // The lock when no exchange holds it; an empty lock otherwise.
+  [[nodiscard]] std::unique_lock<std::mutex> LockExchange(std::try_to_lock_t) {
+    return std::unique_lock<std::mutex>(lock_, std::try_to_lock);
+  }
 
   int PortNumber() const { return portNumber_; }
   std::string PortName() const;

@@ -1,18 +1,17 @@
 #include "fiscal/remote/print_server_client.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "common/win1251.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/command_record.h"
+#include "fiscal/remote/tcp_connect.h"
 
 namespace fiscal::remote {
 
@@ -32,31 +31,9 @@ std::string TReply::Text() const {
 
 TPrintServerClient::TPrintServerClient(const std::string& host, int port, int timeoutMs)
     : timeoutMs_(timeoutMs) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (const int error = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0) {
-    throw EClientError("Cannot resolve " + host + ": " + gai_strerror(error));
-  }
-  std::string lastError = "no address";
-  for (addrinfo* a = found; a && socket_ < 0; a = a->ai_next) {
-    const int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (s < 0) continue;
-    if (connect(s, a->ai_addr, a->ai_addrlen) == 0) {
-      const int yes = 1;  // requests are whole lines written at once
-      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      socket_ = s;
-    } else {
-      lastError = std::strerror(errno);
-      close(s);
-    }
-  }
-  freeaddrinfo(found);
-  if (socket_ < 0) {
-    throw EClientError("Cannot connect to " + host + ":" + service + ": " + lastError);
-  }
+  std::string error;
+  socket_ = ConnectTcp(host, port, timeoutMs, error);
+  if (socket_ < 0) throw EClientError(error);
 }
 
 TPrintServerClient::~TPrintServerClient() {
@@ -99,8 +76,13 @@ TReply TPrintServerClient::Request(const std::string& line) {
   TReply reply;
   for (;;) {
     const std::string text = ReadLine();
-    if (text.size() < 3) throw EClientError("Malformed reply line: " + text);
-    reply.code = std::atoi(text.substr(0, 3).c_str());
+    // Three digits, then nothing, a blank or a minus: anything else is not a print server.
+    const bool wellFormed = text.size() >= 3 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+                            std::isdigit(static_cast<unsigned char>(text[1])) &&
+                            std::isdigit(static_cast<unsigned char>(text[2])) &&
+                            (text.size() == 3 || text[3] == ' ' || text[3] == '-');
+    if (!wellFormed) throw EClientError("Not a print server reply: " + text.substr(0, 80));
+    reply.code = std::stoi(text.substr(0, 3));
     if (text.size() == 3) return reply;  // the code alone
     reply.lines.push_back(text.substr(4));
     if (text[3] != '-') return reply;  // the last line has a blank after the code

@@ -162,17 +162,20 @@ TEST_F(TableCacheTest, ShortDescriptions) {
   EXPECT_EQ(Codes(), (std::vector<uint8_t>{0x2E, 0x2D, 0x2D}));
 }
 
-TEST(TableCollections, IDsCountEveryObjectOfTheProcess) {
+TEST(TableCollections, IDsCountTheObjectsEachCollectionMade) {
   TPrinterTables tables;
-  const int32_t first = tables.Add({1, "a", 1, 1}).ID();
-  const int32_t second = tables.Add({1, "b", 1, 1}).ID();
-  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(tables.Add({1, "a", 1, 1}).ID(), 1);
+  EXPECT_EQ(tables.Add({1, "b", 1, 1}).ID(), 2);
   EXPECT_EQ(tables.Find(1)->Rec().Name, "a");
   EXPECT_EQ(tables.Find(2), nullptr);
-  TPrinterTables others;
-  EXPECT_EQ(others.Add({3, "c", 1, 1}).ID(), second + 1);
+  TPrinterTables others;  // a second device's cache shares nothing with the first
+  EXPECT_EQ(others.Add({3, "c", 1, 1}).ID(), 1);
   tables.Clear();
   EXPECT_EQ(tables.Count(), 0);
+  EXPECT_EQ(tables.Add({4, "d", 1, 1}).ID(), 3);  // a number is never given twice
+  TPrinterFields fields;
+  EXPECT_EQ(fields.Add({}).ID(), 1);
+  EXPECT_EQ(fields.Add({}).ID(), 2);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_P(LocalConnectionTest, BytesOnTheLineAndOutcome) {
   EXPECT_EQ(error, c.error);
   EXPECT_EQ(answer, c.answer);
   // The lock is released whatever happened.
-  EXPECT_TRUE(port.LockExchange().owns_lock());
+  EXPECT_TRUE(port.LockExchange(std::try_to_lock).owns_lock());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, LocalConnectionTest, ::testing::ValuesIn(Cases()),
