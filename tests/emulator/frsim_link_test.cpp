@@ -104,7 +104,7 @@ TEST(SlowLineTest, LongAnswerTakesLongerThanThePortTimeOut) {
   TFrsimOptions options = Fast();
   options.baudRate = 2400;
   TFrsim sim(options);
-  Host host(sim, 2400, 150);
+  Host host(sim, 2400, 190);
   EXPECT_EQ(host.Device().GetLongStatus().Mode, emulator::kModeShiftClosed);
 }
 

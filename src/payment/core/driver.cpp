@@ -1,5 +1,6 @@
 #include "payment/core/driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -60,18 +61,11 @@ int32_t TDriver::SetError(const std::exception& error) {
   return resultCode_;
 }
 
-int32_t TDriver::SetError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    return SetError(caught);
-  } catch (...) {
-    return SetError(std::runtime_error("Unknown error"));
-  }
-}
-
 int32_t TDriver::CheckPhone() {
-  if (phoneNumber_.size() != 10) return SetError(common::EDriverError(kPhoneError, kPhoneLength));
+  // Characters, not bytes: a Cyrillic letter is two bytes of UTF-8 but one character typed.
+  const size_t characters = static_cast<size_t>(std::count_if(
+      phoneNumber_.begin(), phoneNumber_.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  if (characters != 10) return SetError(common::EDriverError(kPhoneError, kPhoneLength));
   for (char c : phoneNumber_) {
     if (c < '0' || c > '9') return SetError(common::EDriverError(kPhoneError, kPhoneDigits));
   }

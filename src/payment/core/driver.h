@@ -50,7 +50,6 @@ class TDriver {
   int32_t SetSuccess();
   // Applies the result convention to a caught failure and returns the new code.
   int32_t SetError(const std::exception& error);
-  int32_t SetError(std::exception_ptr error);
 
   // The parameter file named at creation, or another one; each returns the result code.
   int32_t LoadParams() { return LoadParamsFrom(paramsFile_); }

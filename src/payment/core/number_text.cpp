@@ -1,8 +1,10 @@
 #include "payment/core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace payment::core {
 
@@ -84,10 +86,25 @@ std::optional<double> ParseDecimal(std::string_view text) {
 }
 
 std::string FormatDecimal(double value) {
-  char buffer[64];
+  // Fifteen significant digits, and never an exponent, which the reader (and other programs
+  // reading the file) would not take: a tiny value is written out in full.
+  char buffer[400];
   const auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  return error == std::errc() ? std::string(buffer, end) : std::string("0");
+  if (error != std::errc()) return "0";
+  std::string text(buffer, end);
+  if (text.find('e') == std::string::npos) return text;
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int decimals = std::clamp(14 - magnitude, 0, 340);
+  const auto fixed =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (fixed.ec != std::errc()) return "0";
+  text.assign(buffer, fixed.ptr);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
 }
 
 std::string FormatFixed2(double value) {

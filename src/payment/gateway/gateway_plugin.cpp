@@ -1,4 +1,5 @@
 #include "payment/gateway/gateway_plugin.h"
+#include "common/log_file.h"
 
 #include <dlfcn.h>
 
@@ -93,7 +94,11 @@ std::filesystem::path DefaultPluginPath() {
       info.dli_fname == nullptr) {
     return kDefaultPluginName;
   }
-  return std::filesystem::path(info.dli_fname).parent_path() / kDefaultPluginName;
+  const std::filesystem::path self(info.dli_fname);
+  // Inside a program (not a shared library) the loader names it as it was started, which may be
+  // a bare name found on PATH: the program's own directory is where it really is.
+  if (!self.has_parent_path()) return common::ProgramDirectory() / kDefaultPluginName;
+  return self.parent_path() / kDefaultPluginName;
 }
 
 std::unique_ptr<IMobileOperator> LoadGateway(const TGatewayOptions& options) {

@@ -35,6 +35,7 @@ TEST_F(DriverChecksTest, PhoneAndSumAreCheckedPhoneFirst) {
       {"912345678", "100", -3, "Необходимо задать 10 цифр номера."},
       {"91234567890", "100", -3, "Необходимо задать 10 цифр номера."},
       {"912345678a", "100", -3, "В номере телефона допустимы только цифры."},
+      {"912345678ж", "100", -3, "В номере телефона допустимы только цифры."},  // 11 bytes
       {"912345678", "abc", -3, "Необходимо задать 10 цифр номера."},  // only the phone error
       {"9123456789", "10", 0, "Ошибок нет"},
       {"9123456789", "30000", 0, "Ошибок нет"},
@@ -105,6 +106,9 @@ TEST_F(DriverChecksTest, NumbersAreReadAndWrittenWithAPoint) {
   EXPECT_EQ(FormatDecimal(2.5), "2.5");
   EXPECT_EQ(FormatDecimal(0), "0");
   EXPECT_EQ(FormatDecimal(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(FormatDecimal(0.00001), "0.00001");  // never an exponent: the reader refuses it
+  EXPECT_EQ(ParseDecimal(FormatDecimal(0.0000123)), 0.0000123);
+  EXPECT_EQ(FormatDecimal(1e20), "100000000000000000000");
   EXPECT_EQ(FormatFixed2(2.5), "2.50");
   EXPECT_EQ(ParseDecimal("2,5"), 2.5);
   EXPECT_EQ(ParseDecimal("inf"), std::nullopt);

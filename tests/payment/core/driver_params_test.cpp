@@ -72,7 +72,7 @@ TEST_F(DriverParamsTest, NewDriverWithoutFileReportsTheLoadAndWritesTheFileAtThe
   EXPECT_EQ(reread.Operators().Item(0).Percent(), 2.5);
 }
 
-TEST_F(DriverParamsTest, MissingAttributesAndElementsReadAsTheSpecSays) {
+TEST_F(DriverParamsTest, MissingAttributesAndElementsTakeTheirDefaults) {
   const std::vector<std::string> files = {
       "<Root><Zenpa><Params SlipHeader=\"H\"/></Zenpa></Root>",
       "<Root><Other/></Root>",  // no Zenpa: nothing is read
