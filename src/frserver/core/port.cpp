@@ -35,9 +35,14 @@ TPort::TPort(TPorts& owner, int32_t portId, int32_t portNumber)
 }
 
 TPort::~TPort() {
+  // Close first: a timer event still cancelling a receipt finishes its exchange (and restarts
+  // the timer it runs on) before the lock is ours; one that comes later finds the device closed.
+  // The timer goes last, without the port lock, which a starting event may be waiting for.
+  {
+    std::scoped_lock lock(portLock_);
+    Close();
+  }
   timer_.reset();
-  std::scoped_lock lock(portLock_);
-  Close();
 }
 
 bool TPort::LockedBy(int32_t client) const {
@@ -205,9 +210,11 @@ void TPort::CancelOpenReceipt() {
 
 void TPort::OnLockTimer() {
   const TServerSettings settings = owner_.Environment().settings.Get();
-  {
-    std::scoped_lock lock(portLock_);
-    if (settings.AutoRecCancel && IsOpen() && ReceiptOpen()) CancelOpenReceipt();
+  if (settings.AutoRecCancel) {
+    // A port busy with an exchange is not silent: no cancel this period, and the executor's
+    // other timers and notifications do not wait behind a slow printer.
+    std::unique_lock lock(portLock_, std::try_to_lock);
+    if (lock.owns_lock() && IsOpen() && ReceiptOpen()) CancelOpenReceipt();
   }
   if (settings.AutoPortClose) Unlock(std::nullopt);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/clock.h"
 #include "common/log_file.h"
@@ -208,7 +209,14 @@ void TListener::AcceptLoop(std::stop_token stop) {
     TConnection& ref = *connection;
     std::scoped_lock lock(connectionsMutex_);
     connections_.push_back(std::move(connection));
-    ref.thread = std::jthread([this, &ref](std::stop_token stop) { Serve(ref, stop); });
+    try {
+      ref.thread = std::jthread([this, &ref](std::stop_token stop) { Serve(ref, stop); });
+    } catch (const std::system_error& error) {
+      // No thread to serve it: refuse this client, keep serving the others.
+      common::Log().Error("Connection refused, no thread for it: ", error);
+      close(ref.socket);
+      connections_.pop_back();
+    }
   }
 }
 
