@@ -216,7 +216,11 @@ void TSession::WaitForPrintEnd(fiscal::link::TSerialPort& port, const std::strin
   options.models = context_.models;
   options.clock = &context_.clock;
   options.stop = context_.stop;
-  if (deadlineMs != INT64_MAX) options.printWaitTimeoutMs = deadlineMs - context_.clock.NowMs();
+  // At least a millisecond: the device reads 0 as no limit, and the clock may have reached the
+  // deadline since it was checked.
+  if (deadlineMs != INT64_MAX) {
+    options.printWaitTimeoutMs = std::max<int64_t>(1, deadlineMs - context_.clock.NowMs());
+  }
   fiscal::device::TFiscalPrinterDevice device(
       std::make_shared<fiscal::link::TLocalConnection>(port), options);
   // The operator of the command about to go out is the one who asks whether printing has ended;
