@@ -13,6 +13,7 @@
 #include "fiscal/device/program_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
+#include "fiscal/protocol/result_text.h"
 #include "fiscal/remote/remote_connection.h"
 #include "fiscal/remote/tovik_client.h"
 #include "fiscal/remote/tovik_connection.h"
@@ -25,7 +26,6 @@ using fiscal::device::TFiscalPrinterDevice;
 // --device names the line by its path; it has no COM number.
 constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
-constexpr uint8_t kStillPrinting = 0x50;
 constexpr int64_t kRepeatPauseMs = 100;
 
 struct TOptions {
@@ -106,7 +106,7 @@ fiscal::device::TFiscalPrinterDevice::TCommandEvent RepeatWhileStillPrinting(int
   return [limitMs, startMs = int64_t{-1}](TFiscalPrinterDevice& device,
                                           fiscal::device::TCommandRec& command) mutable {
     auto& clock = common::SystemClock();
-    if (command.ResultCode != kStillPrinting) {
+    if (command.ResultCode != fiscal::protocol::kResultStillPrinting) {
       startMs = -1;
       return;
     }

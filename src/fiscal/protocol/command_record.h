@@ -7,6 +7,10 @@
 
 namespace fiscal::protocol {
 
+// The reply code of a print server request that succeeded; a failure is this plus a negative
+// error code.
+inline constexpr int kReplySuccess = 300;
+
 // One forwarded command as a print server's COMMAND request carries it: the longest wait for
 // the printer's answer, 4 bytes little-endian in milliseconds, then one complete link frame.
 struct TCommandRecord {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/protocol/command_record.h"
+
 namespace fiscal::remote {
 
 // The connection to the print server failed or broke.
@@ -17,7 +19,7 @@ class EClientError : public std::runtime_error {
 struct TReply {
   int code = 0;
   std::vector<std::string> lines;
-  bool Ok() const { return code == 300; }
+  bool Ok() const { return code == protocol::kReplySuccess; }
   // The lines joined with line feeds.
   std::string Text() const;
 };

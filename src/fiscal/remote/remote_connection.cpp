@@ -1,15 +1,14 @@
 #include "fiscal/remote/remote_connection.h"
 
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/command_record.h"
 #include "fiscal/remote/print_server_client.h"
 
 namespace fiscal::remote {
 
 using link::ECommunicationError;
 
-namespace {
-constexpr int kSuccess = 300;
-}
+namespace {}
 
 TRemoteConnection::TRemoteConnection(const std::string& host, int port, int comNumber,
                                      int replyTimeoutMs)
@@ -30,7 +29,7 @@ TReply TRemoteConnection::Request(const std::string& line) {
   } catch (const EClientError& error) {
     throw ECommunicationError(error.what());
   }
-  if (reply.code != kSuccess) {
+  if (reply.code != protocol::kReplySuccess) {
     throw ECommunicationError(std::to_string(reply.code) + " " + reply.Text());
   }
   return reply;

@@ -39,7 +39,6 @@ class TDeviceTallix : public ITallix46 {
   static constexpr int32_t kNoLink = -1;
 
   // A printer still busy with the previous line (50h) is waited for, then asked again.
-  static constexpr uint8_t kStillPrinting = 0x50;
 
   // The device is not owned; the fiscal driver takes over its command hook.
   explicit TDeviceTallix(fiscal::device::TFiscalPrinterDevice& device);

@@ -16,6 +16,7 @@
 #include "fiscal/link/device_ports.h"
 #include "fiscal/link/printer_connection.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "fiscal/protocol/command_record.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
@@ -25,7 +26,6 @@ namespace printserver::net {
 
 namespace {
 
-constexpr int kSuccess = 300;
 constexpr int kLinkLostCode = -1;
 constexpr int kOtherFailureCode = -8;
 constexpr const char* kNoError = "No error";
@@ -167,11 +167,11 @@ TLineResult TRequestHandler::Handle(TConnectionId connection, const std::string&
       }
       text = (this->*command->action)(connection, params);
     }
-    return {FormatReply(kSuccess, text), false};
+    return {FormatReply(fiscal::protocol::kReplySuccess, text), false};
   } catch (const std::exception& error) {
     int code = 0;
     const std::string text = Failure(error, code);
-    return {FormatReply(kSuccess + code, text), false};
+    return {FormatReply(fiscal::protocol::kReplySuccess + code, text), false};
   }
 }
 

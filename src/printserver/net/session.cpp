@@ -11,6 +11,7 @@
 #include "fiscal/link/local_connection.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/command_record.h"
+#include "fiscal/protocol/result_text.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/printing_commands.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int32_t kPortLockedCode = -18;
 constexpr const char* kPortLockedText = "Порт заблокирован";
-constexpr int kPrinterBusy = 0x50;
 
 // The time-out a client asked for, within 0..limit; a cut is logged.
 int32_t Capped(const char* what, int64_t timeoutMs, int32_t limitMs) {
@@ -189,7 +189,7 @@ int TSession::RunCommand(fiscal::link::TSerialPort& port, int32_t timeoutMs,
                                  : INT64_MAX;
   if (IsPrintingCommand(previousCode)) WaitForPrintEnd(port, frame, deadlineMs);
   int result = SendFrame(port, timeoutMs, frame, answer);
-  while (result == kPrinterBusy) {
+  while (result == fiscal::protocol::kResultStillPrinting) {
     context_.clock.SleepMs(kBusyRetryMs);
     WaitForPrintEnd(port, frame, deadlineMs);
     result = SendFrame(port, timeoutMs, frame, answer);
