@@ -109,8 +109,8 @@ constexpr std::array<TCommandInfo, 256> BuildTable() {
   table[0x2A] = {EjectSlip, 5};
   table[0x70] = {OpenSlipDocument, 25};
   table[0x71] = {OpenStandardSlip, 12};
-  table[0x72] = {SlipOperation, 45};
-  table[0x73] = {SlipStandardOperation, 24};
+  table[0x72] = {SlipOperation, 41};
+  table[0x73] = {SlipStandardOperation, 20};
   table[0x74] = {SlipDiscount, 28};
   table[0x75] = {SlipStandardDiscount, 16};
 

@@ -14,6 +14,8 @@ namespace emulator {
 
 namespace {
 
+constexpr int kReplyTimeoutSeconds = 5;
+
 constexpr int kPollMs = 50;
 // A command line longer than this is not a command.
 constexpr size_t kMaxLine = 256;
@@ -104,11 +106,23 @@ std::string SendControlCommand(const std::string& path, const std::string& comma
     close(fd);
     throw platform::ESystemError(code, path + ": " + std::strerror(code));
   }
+  // A frsim that does not answer (its channel busy with another client) is an error, not a wait
+  // without end.
+  const timeval replyTimeout{kReplyTimeoutSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &replyTimeout, sizeof replyTimeout);
   SendAll(fd, command + "\n");
   std::string reply;
   char c;
-  while (recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+  bool ended = false;
+  while (recv(fd, &c, 1, 0) == 1) {
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    reply += c;
+  }
   close(fd);
+  if (!ended) throw std::runtime_error(path + ": no reply from frsim");
   return reply;
 }
 

@@ -17,6 +17,10 @@ namespace emulator {
 
 namespace {
 
+// The years a printer's three-byte dates can hold.
+constexpr int kFirstYear = 2000;
+constexpr int kLastYear = 2255;
+
 constexpr const char* kHeader = "frsim-state 1";
 
 std::string DateField(const TDate& date) {
@@ -68,7 +72,8 @@ class TReader {
     char dash2 = 0;
     std::istringstream text(words_.at(index));
     if (!(text >> date.year >> dash1 >> date.month >> dash2 >> date.day) || dash1 != '-' ||
-        dash2 != '-' || !text.eof() || !IsValidDate(date)) {
+        dash2 != '-' || !text.eof() || !IsValidDate(date) || date.year < kFirstYear ||
+        date.year > kLastYear) {
       Fail("holds a bad date: " + words_.at(index));
     }
     return date;

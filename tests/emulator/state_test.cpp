@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "command_bytes.h"
 #include "common/clock.h"
@@ -55,7 +57,11 @@ TEST_F(StateTest, ARestartKeepsTheShiftTheReceiptAndTheMemory) {
   const auto counters = before.registers.counters;
   const std::string longStatus = printer->Execute(Simple(0x11));
   printer.reset();
-  EXPECT_FALSE(fs::exists(file_.string() + ".tmp"));
+  std::vector<std::string> names;  // no temporary file left beside the state
+  for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"fr.state"});
 
   printer = Start();
   const TPrinterState& after = printer->State();
@@ -85,7 +91,9 @@ TEST_F(StateTest, WithoutAStateFileThePrinterStartsFresh) {
 TEST_F(StateTest, AFileThatIsNoStateIsRefusedAndKept) {
   for (const std::string content :
        {"receipts\n", "frsim-state 1\ncash 300 5\n", "frsim-state 1\ncash 5\n",
-        "frsim-state 1\nshift 1 2026-02-30 0 0 0 0 0 0 0 0\n", "frsim-state 1\nmood good\n",
+        "frsim-state 1\nshift 1 2026-02-30 0 0 0 0 0 0 0 0\n",
+        "frsim-state 1\npending-date 32767-12-31\n",  // no three-byte date can hold the year
+        "frsim-state 1\nmood good\n",
         "frsim-state 1\ntable 2 1 1 4142434445464748494A4B4C4D4E4F505152535455565758\n",
         "frsim-state 1\nreceipt-line 4G\n"}) {
     std::ofstream(file_) << content;
