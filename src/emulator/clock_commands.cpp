@@ -26,6 +26,7 @@ void SetDate(TPrinterState& state, TRequest& request, TBinStream&) {
 }
 
 void ConfirmDate(TPrinterState& state, TRequest& request, TBinStream&) {
+  RequireNoDocument(state);
   const TDate date = DateFromBytes(request.Raw(3));
   Require(state.clock.PendingDate().has_value(), kNotSupportedInMode);
   Require(date == *state.clock.PendingDate(), kDateDoesNotMatch);

@@ -106,13 +106,13 @@ constexpr std::array<TCommandInfo, 256> BuildTable() {
 
   // Slips: layout blocks, then the fields of a registration or a discount. They print on the
   // slip station, so the receipt paper does not hold them up.
-  table[0x2A] = {EjectSlip, 5};
-  table[0x70] = {OpenSlipDocument, 25};
-  table[0x71] = {OpenStandardSlip, 12};
-  table[0x72] = {SlipOperation, 41};
-  table[0x73] = {SlipStandardOperation, 20};
-  table[0x74] = {SlipDiscount, 28};
-  table[0x75] = {SlipStandardDiscount, 16};
+  table[0x2A] = {EjectSlip, 5, kOperator, false, true};
+  table[0x70] = {OpenSlipDocument, 25, kOperator, false, true};
+  table[0x71] = {OpenStandardSlip, 12, kOperator, false, true};
+  table[0x72] = {SlipOperation, 41, kOperator, false, true};
+  table[0x73] = {SlipStandardOperation, 20, kOperator, false, true};
+  table[0x74] = {SlipDiscount, 28, kOperator, false, true};
+  table[0x75] = {SlipStandardDiscount, 16, kOperator, false, true};
 
   // The electronic journal.
   table[0xA2] = {JournalReportByDates, 11, kOperator, true};

@@ -28,6 +28,9 @@ struct TCommandInfo {
   EPassword password = EPassword::kOperator;
   // Prints: refused while the previous printing goes on or the paper is out.
   bool printing = false;
+  // Prints on the slip station: no receipt paper holds it up, but like every document it waits
+  // for a new date to be confirmed and for a test run to end.
+  bool slip = false;
 };
 
 // nullptr for a command the printer does not know.

@@ -76,10 +76,12 @@ uint8_t TPrinter::Run(uint8_t code, std::string_view parameters, std::string& fi
     if (it == state_.config.passwords.end()) return kInvalidPassword;
     state_.operatorNumber = it->second;
   }
-  if (info->printing) {
+  if (info->printing || info->slip) {
     // Nothing prints with a date that is neither confirmed nor withdrawn, or during a test run.
     if (state_.clock.PendingDate()) return kConfirmDateAndTime;
     if (state_.testRunning) return kNotSupportedInMode;
+  }
+  if (info->printing) {
     if (state_.mechanism.PaperOut()) return kNoReceiptPaper;
     if (state_.mechanism.Submode() == kSubmodeAwaitingContinue) return kWaitingForContinuePrint;
     if (state_.mechanism.Busy()) return kPreviousCommandPrinting;

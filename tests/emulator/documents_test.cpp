@@ -170,3 +170,19 @@ TEST(HardwareTest, DrawerPortsAndTheDecimalPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlipTest, ASlipWaitsForANewDateToBeConfirmedLikeAnyDocument) {
+  TPrinter printer({.model = kSlipModel, .lineTimeMs = 0});
+  const std::string newDate{1, 3, 27};  // 01.03.2027
+  ASSERT_EQ(Result(printer.Execute(TCommand(0x22, kAdmin).Raw(newDate))), 0);
+  const std::string openSlip = TCommand(0x70, kAdmin).Raw(std::string(21, '\0'));
+  EXPECT_EQ(Result(printer.Execute(openSlip)), 0xC0) << "a slip under a date not confirmed";
+  ASSERT_EQ(Result(printer.Execute(TCommand(0x23, kAdmin).Raw(newDate))), 0);
+  ASSERT_EQ(Result(printer.Execute(openSlip)), 0);
+  EXPECT_EQ(Result(printer.Execute(TCommand(0x22, kAdmin).Raw(newDate))), 0x4A)
+      << "no new date with a document open";
+}
+
+}  // namespace
