@@ -62,12 +62,14 @@ void PrintProblems(const frserver::transport::TTovikServer& server) {
 }
 
 // Serves until a stop signal, or in embedding mode until the last object has gone.
-void Serve(frserver::transport::TTovikServer& server, const std::atomic<bool>& lastObjectGone) {
+void Serve(frserver::transport::TTovikServer& server, std::atomic<bool>& lastObjectGone) {
   const sigset_t signals = ServerSignals();
   const timespec wait{0, kSignalWaitNs};
   for (;;) {
     const int signal = sigtimedwait(&signals, nullptr, &wait);
-    if (signal == SIGINT || signal == SIGTERM || lastObjectGone) return;
+    if (signal == SIGINT || signal == SIGTERM) return;
+    // A client may have made a new object since the count reached zero: it keeps the server.
+    if (lastObjectGone.exchange(false) && server.Objects().Count() == 0) return;
     if (signal != SIGHUP) continue;
     try {
       server.Reload();
