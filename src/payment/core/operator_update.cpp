@@ -57,7 +57,8 @@ void UpdateOperators(TCellOperators& list, const std::string& host) {
   }
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (result != CURLE_OK || status >= 400) {
+  // Redirects are not followed: the body of a 3xx is a page, not the list.
+  if (result != CURLE_OK || status < 200 || status >= 300) {
     throw std::runtime_error(FillText(kNotOnServer, {address}));
   }
   TCellOperators downloaded;

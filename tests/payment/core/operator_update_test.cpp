@@ -59,6 +59,7 @@ TEST_F(OperatorUpdateTest, FailuresAreReportedAndLeaveTheListUnchanged) {
   }
   testing_support::THttpServer empty(200, "");
   testing_support::THttpServer missing(404, "<html>Not found</html>");
+  testing_support::THttpServer moved(301, "<html>Moved</html>");
   testing_support::THttpServer broken(200, "<a></a></b><c>");
   testing_support::THttpServer huge(200,
                                     std::string(payment::core::kMaxOperatorListBytes + 1, ' '));
@@ -67,6 +68,8 @@ TEST_F(OperatorUpdateTest, FailuresAreReportedAndLeaveTheListUnchanged) {
       {empty.Host(), ""},
       {missing.Host(), "Файл 'http://" + missing.Host() +
                            "/data/Velmar/ServiceProviders.xml' не найден на сервере"},
+      {moved.Host(),
+       "Файл 'http://" + moved.Host() + "/data/Velmar/ServiceProviders.xml' не найден на сервере"},
       {noServer, "Не удалось установить соединение с сервером " + noServer},
       {broken.Host(), "Ошибка в XML файле. Строка 1"},
       {huge.Host(), "Файл 'http://" + huge.Host() +
