@@ -16,6 +16,7 @@
 #include "common/clock.h"
 #include "common/log_file.h"
 #include "fiscal/remote/tovik_wire.h"
+#include "platform/tcp_socket.h"
 
 namespace frserver::transport {
 
@@ -26,29 +27,6 @@ constexpr int kSendTimeoutSeconds = 60;
 
 [[noreturn]] void ThrowSocketError(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-bool SendAll(int socket, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int BoundPort(int socket) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-  }
-  if (address.ss_family == AF_INET)
-    return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  return 0;
 }
 
 sockaddr_un UnixAddress(const std::filesystem::path& path) {
@@ -62,45 +40,6 @@ sockaddr_un UnixAddress(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-int OpenTcpListenSocket(int port) {
-  const std::string what = "Cannot listen on TCP port " + std::to_string(port);
-  const int yes = 1;
-  const int no = 0;
-  // One IPv6 socket that takes IPv4 clients too; plain IPv4 where IPv6 is switched off.
-  int s = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s >= 0) {
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_any;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        listen(s, SOMAXCONN) == 0) {
-      return s;
-    }
-    const int code = errno;
-    close(s);
-    errno = code;
-    if (code != EAFNOSUPPORT && code != EADDRNOTAVAIL) ThrowSocketError(what);
-  }
-  s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) ThrowSocketError(what);
-  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(s, SOMAXCONN) != 0) {
-    const int code = errno;
-    close(s);
-    errno = code;
-    ThrowSocketError(what);
-  }
-  return s;
-}
 
 int OpenUnixListenSocket(const std::filesystem::path& path) {
   const sockaddr_un address = UnixAddress(path);
@@ -139,7 +78,7 @@ TListener::TListener(int listenSocket, TConnectionSettings settings, common::ICl
                      TCallInterpreter::TFactory factory)
     : listenSocket_(listenSocket),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      port_(BoundPort(listenSocket)),
+      port_(platform::BoundPort(listenSocket)),
       settings_(settings),
       clock_(clock),
       factory_(std::move(factory)),
@@ -248,7 +187,7 @@ void TListener::Serve(TConnection& connection, std::stop_token stop) {
           const std::string result = interpreter.Handle(*block);
           // Before the result goes out: a client that has it sees the activity counted.
           lastActivity = clock_.NowMs();
-          sent = SendAll(connection.socket, result);
+          sent = platform::SendAll(connection.socket, result);
         }
         if (!sent) break;
       }

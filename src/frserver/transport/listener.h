@@ -23,9 +23,6 @@ struct TConnectionSettings {
   int checkIntervalMs = 60000;
 };
 
-// A TCP socket listening on every local address; port 0 picks a free one. Raises
-// std::runtime_error.
-int OpenTcpListenSocket(int port);
 // A Unix stream socket at path, readable and writable by this user only; its directory is made
 // when missing. A stale socket file is replaced, one another server answers on is not: that
 // raises std::runtime_error.

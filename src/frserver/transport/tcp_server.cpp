@@ -1,4 +1,5 @@
 #include "frserver/transport/tcp_server.h"
+#include "platform/tcp_socket.h"
 
 #include <stdexcept>
 
@@ -47,7 +48,8 @@ void TTCPServer::Stop() {
 
 void TTCPServer::Start() {
   Stop();
-  listener_ = std::make_unique<TListener>(OpenTcpListenSocket(port_), settings_, clock_, factory_);
+  listener_ = std::make_unique<TListener>(platform::OpenTcpListenSocket(port_), settings_, clock_,
+                                          factory_);
   listeningConfigured_ = port_;
 }
 

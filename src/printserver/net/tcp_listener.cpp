@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/log_file.h"
+#include "platform/tcp_socket.h"
 
 namespace printserver::net {
 
@@ -25,63 +26,6 @@ bool IsShortage(int error) {
   return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-bool SendAll(int socket, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int OpenListenSocket(int port) {
-  // One IPv6 socket that also takes IPv4 clients; plain IPv4 where IPv6 is switched off.
-  int s = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int yes = 1;
-  const int no = 0;
-  if (s >= 0) {
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_any;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return s;
-    const int code = errno;
-    close(s);
-    if (code != EAFNOSUPPORT && code != EADDRNOTAVAIL) {
-      errno = code;
-      return -1;
-    }
-  }
-  s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    const int code = errno;
-    close(s);
-    errno = code;
-    return -1;
-  }
-  return s;
-}
-
-int BoundPort(int socket) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-  }
-  return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-}
-
 }  // namespace
 
 TTcpListener::TTcpListener(THandlers handlers) : handlers_(std::move(handlers)) {}
@@ -90,15 +34,10 @@ TTcpListener::~TTcpListener() { Stop(); }
 
 void TTcpListener::Start(int port) {
   if (IsActive()) return;
-  const int s = OpenListenSocket(port);
-  if (s < 0 || listen(s, SOMAXCONN) != 0) {
-    const std::string reason = std::strerror(errno);
-    if (s >= 0) close(s);
-    throw std::runtime_error("Cannot listen on TCP port " + std::to_string(port) + ": " + reason);
-  }
+  const int s = platform::OpenTcpListenSocket(port);
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   listenSocket_ = s;
-  port_ = BoundPort(s);
+  port_ = platform::BoundPort(s);
   acceptThread_ = std::jthread([this](std::stop_token stop) { AcceptLoop(stop); });
 }
 
@@ -218,7 +157,7 @@ void TTcpListener::Serve(TConnection& connection) {
     if (line.empty()) continue;
     const TLineResult result = handlers_.onLine(connection.id, line);
     if (result.close) break;
-    open = SendAll(connection.socket, result.reply);
+    open = platform::SendAll(connection.socket, result.reply);
   }
   shutdown(connection.socket, SHUT_RDWR);
   if (handlers_.onDisconnect) handlers_.onDisconnect(connection.id);
