@@ -4,14 +4,13 @@
 
 #include "common/log_file.h"
 #include "fiscal/protocol/byte_utils.h"
+#include "platform/computer_name.h"
 
 namespace fiscal::remote {
 
 using link::ECommunicationError;
 
-namespace {
-constexpr size_t kMaxComputerName = 15;
-}
+namespace {}
 
 template <typename TCall>
 auto TTovikConnection::Guarded(TCall&& call) {
@@ -26,11 +25,9 @@ auto TTovikConnection::Guarded(TCall&& call) {
 
 TTovikConnection::TTovikConnection(std::unique_ptr<ITovik> server, int comNumber)
     : server_(std::move(server)), comNumber_(comNumber) {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
   Guarded([&] {
     return server_->Connect(static_cast<int32_t>(getpid()), common::ProgramName(),
-                            std::string(host).substr(0, kMaxComputerName));
+                            platform::ComputerName());
   });
 }
 

@@ -1,12 +1,6 @@
 #include "frserver/core/server_core.h"
 
-#include <unistd.h>
-
 namespace frserver::core {
-
-namespace {
-constexpr size_t kMaxComputerName = 15;
-}
 
 TServerCore::TServerCore(common::IClock& clock)
     : executor_(clock),
@@ -50,12 +44,6 @@ void TServerCore::SetOnPortsChange(TPorts::TOnChange onChange) {
 void TServerCore::SetOnClientsChange(TClients::TOnChange onChange) {
   std::scoped_lock lock(handlersMutex_);
   onClientsChange_ = std::move(onChange);
-}
-
-std::string ComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return std::string(name).substr(0, kMaxComputerName);
 }
 
 }  // namespace frserver::core

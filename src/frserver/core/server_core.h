@@ -59,7 +59,4 @@ class TServerCore {
   TClientsLink clientsLink_;
 };
 
-// The network name of this computer, at most 15 characters; empty when the system cannot tell.
-std::string ComputerName();
-
 }  // namespace frserver::core

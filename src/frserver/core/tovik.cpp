@@ -7,6 +7,7 @@
 #include "common/version.h"
 #include "frserver/core/result_texts.h"
 #include "frserver/core/server_core.h"
+#include "platform/computer_name.h"
 
 namespace frserver::core {
 
@@ -148,7 +149,7 @@ int32_t TTovik::Connect(int32_t AAppPID, const std::string& AAppName,
   return kOk;
 }
 
-std::string TTovik::GetComputerName() { return ComputerName(); }
+std::string TTovik::GetComputerName() { return platform::ComputerName(); }
 
 int32_t TTovik::ResultCode() { return resultCode_; }
 

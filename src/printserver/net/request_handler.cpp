@@ -17,6 +17,7 @@
 #include "fiscal/link/printer_connection.h"
 #include "fiscal/protocol/byte_utils.h"
 #include "fiscal/protocol/command_record.h"
+#include "platform/computer_name.h"
 #include "platform/port_map.h"
 #include "printserver/net/port_table.h"
 #include "printserver/net/reply.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kLinkLostCode = -1;
 constexpr int kOtherFailureCode = -8;
 constexpr const char* kNoError = "No error";
-constexpr size_t kMaxComputerName = 15;
 
 int32_t ToInt(const std::string& text) {
   int32_t value = 0;
@@ -205,9 +205,7 @@ std::string TRequestHandler::GetPortNames(TConnectionId, const TParams&) {
 }
 
 std::string TRequestHandler::GetComputerName(TConnectionId, const TParams&) {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return std::string(name).substr(0, kMaxComputerName);
+  return platform::ComputerName();
 }
 
 std::string TRequestHandler::AdminUnlockPort(TConnectionId, const TParams& params) {
