@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/clock.h"
 #include "common/log_file.h"
 #include "common/version.h"
 #include "fiscal/device/fiscal_printer_device.h"
@@ -13,7 +12,6 @@
 #include "fiscal/device/program_models.h"
 #include "fiscal/link/local_connection.h"
 #include "fiscal/link/serial_port.h"
-#include "fiscal/protocol/result_text.h"
 #include "fiscal/remote/remote_connection.h"
 #include "fiscal/remote/tovik_client.h"
 #include "fiscal/remote/tovik_connection.h"
@@ -26,7 +24,6 @@ using fiscal::device::TFiscalPrinterDevice;
 // --device names the line by its path; it has no COM number.
 constexpr int kNoPortNumber = 0;
 constexpr int kReceiptStation = 2;
-constexpr int64_t kRepeatPauseMs = 100;
 
 struct TOptions {
   std::string device;
@@ -100,24 +97,6 @@ TPrinterLink OpenLink(const TOptions& options) {
 }
 
 // A printer busy with the previous line refuses the next one: wait for it, then send again.
-// A printer busy with the previous line refuses the next one: wait for it, pause, and send again,
-// for as long as the print wait may take in all.
-fiscal::device::TFiscalPrinterDevice::TCommandEvent RepeatWhileStillPrinting(int64_t limitMs) {
-  return [limitMs, startMs = int64_t{-1}](TFiscalPrinterDevice& device,
-                                          fiscal::device::TCommandRec& command) mutable {
-    auto& clock = common::SystemClock();
-    if (command.ResultCode != fiscal::protocol::kResultStillPrinting) {
-      startMs = -1;
-      return;
-    }
-    if (startMs < 0) startMs = clock.NowMs();
-    if (limitMs > 0 && clock.NowMs() - startMs >= limitMs) return;  // the 50h goes to the user
-    device.WaitForPrinting();
-    clock.SleepMs(kRepeatPauseMs);
-    command.Repeat = true;
-  };
-}
-
 void WaitAndReport(TFiscalPrinterDevice& device) {
   const auto status = device.WaitForPrintEnd();
   std::printf("Mode: %d (%s)\n", status.Mode, tools::ModeText(status.Mode).c_str());
@@ -201,7 +180,10 @@ int main(int argc, char** argv) {
     deviceOptions.printWaitTimeoutMs = int64_t{options.printWaitSeconds} * 1000;
     TFiscalPrinterDevice device(link.connection, deviceOptions);
     device.SetPassword(options.password);
-    device.SetOnCommand(RepeatWhileStillPrinting(deviceOptions.printWaitTimeoutMs));
+    // A printer busy with the previous line refuses the next one: send it again once printed.
+    device.SetOnCommand([](TFiscalPrinterDevice& self, fiscal::device::TCommandRec& command) {
+      self.RepeatWhileStillPrinting(command);
+    });
     device.Connect(options.baudRate, options.timeoutMs);
 
     if (status->parsed()) {

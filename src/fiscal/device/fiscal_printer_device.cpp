@@ -236,6 +236,21 @@ TPrinterStatus TFiscalPrinterDevice::WaitForPrinting() {
   return PollWhilePrinting(PrintWaitDeadline());
 }
 
+void TFiscalPrinterDevice::RepeatWhileStillPrinting(TCommandRec& command) {
+  if (command.ResultCode != protocol::kResultStillPrinting) {
+    stillPrintingSinceMs_ = -1;
+    return;
+  }
+  if (stillPrintingSinceMs_ < 0) stillPrintingSinceMs_ = clock_.NowMs();
+  if (printWaitTimeoutMs_ > 0 && clock_.NowMs() - stillPrintingSinceMs_ >= printWaitTimeoutMs_) {
+    stillPrintingSinceMs_ = -1;
+    return;
+  }
+  WaitForPrinting();
+  clock_.SleepMs(kPollIntervalMs);
+  command.Repeat = true;
+}
+
 TPrinterStatus TFiscalPrinterDevice::WaitForPrintEnd() {
   const std::optional<int64_t> deadlineMs = PrintWaitDeadline();
   for (;;) {

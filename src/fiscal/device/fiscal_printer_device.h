@@ -71,6 +71,10 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   TPrinterStatus WaitForPrinting();
   // Waits also while a long report prints, within one time limit.
   TPrinterStatus WaitForPrintEnd();
+  // For an OnCommand handler: a command refused because the printer still prints (50h) is sent
+  // again after the print wait and a pause, for as long as the print-wait limit allows in all;
+  // past it the 50h stays for the caller.
+  void RepeatWhileStillPrinting(TCommandRec& command);
 
   const TModelInfo& Model() const { return model_; }
   TModelInfo GetModel() const override { return model_; }
@@ -261,6 +265,7 @@ class TFiscalPrinterDevice : public IFiscalPrinterDevice {
   TDeviceTables deviceTables_;
   const int statusCommand_;
   const int64_t printWaitTimeoutMs_;
+  int64_t stillPrintingSinceMs_ = -1;  // the first 50h of the command being repeated
   const std::stop_token stop_;
   common::IClock& clock_;
 };

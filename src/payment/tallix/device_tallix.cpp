@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "fiscal/device/fiscal_printer_device.h"
-#include "fiscal/protocol/result_text.h"
 
 namespace payment::tallix {
 
@@ -57,9 +56,7 @@ TDeviceTallix::TDeviceTallix(fiscal::device::TFiscalPrinterDevice& device) : dev
   device_.SetOnCommand(
       [this](fiscal::device::TFiscalPrinterDevice& device, fiscal::device::TCommandRec& command) {
         lastCode_ = command.ResultCode;
-        if (command.ResultCode != fiscal::protocol::kResultStillPrinting) return;
-        device.WaitForPrinting();
-        command.Repeat = true;
+        device.RepeatWhileStillPrinting(command);
       });
 }
 
